@@ -1,0 +1,35 @@
+#pragma once
+// The user's regional settings that the product's conversions rely on.
+//
+// Windows: the user's locale (GetLocaleInfoA; VarBstrFromDate / VarDateFromStr with the
+// user's default locale for dates).
+// POSIX: one fixed documented format, so what one machine writes it reads back:
+//   decimal separator ".", thousands separator ",";
+//   general date "dd/mm/yyyy hh:mm:ss" (date alone at midnight, time alone for a zero
+//   date part); parsing accepts "d/m/yyyy", "d/m/yy" (00-29 as 2000-2029, 30-99 as
+//   1930-1999) and "-" or "." in place of "/", optionally followed by "h:mm" or
+//   "h:mm:ss", or a time alone.
+#include <optional>
+#include <string>
+
+namespace vlm::platform {
+
+[[nodiscard]] char DecimalSeparator();
+[[nodiscard]] char ThousandsSeparator();
+
+// The general date text of a date serial under the user's regional settings: the short
+// date, a blank and the long time; the time left out at exactly midnight; a value whose
+// date part is zero written as its time alone.
+[[nodiscard]] std::string FormatGeneralDate(double serial);
+
+// Reads a date text the way the platform's date conversion does; nothing when the
+// text is not a date.
+[[nodiscard]] std::optional<double> ParseDate(const std::string& text);
+
+// Local calendar time now, to the second.
+[[nodiscard]] double LocalNow();
+
+// Name of the user's keyboard layout language (used by the window activity log).
+[[nodiscard]] std::string KeyboardLanguageName();
+
+}  // namespace vlm::platform

@@ -1,0 +1,73 @@
+#pragma once
+// The registry. Windows: the real registry through advapi32. POSIX: one REGEDIT4 text
+// file per root key ("HKEY_CURRENT_USER.reg", "HKEY_LOCAL_MACHINE.reg") in the registry
+// folder (RegistryFolder()), read and rewritten whole under a lock so that two processes
+// writing at once lose nothing; a malformed line is kept as it stands and never lost.
+// Results are the platform's registry status codes (0 success).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/unique_handle.h"
+
+namespace vlm::platform {
+
+using RegRoot = uint32_t;
+inline constexpr RegRoot kHkeyClassesRoot = 0x80000000u;
+inline constexpr RegRoot kHkeyCurrentUser = 0x80000001u;
+inline constexpr RegRoot kHkeyLocalMachine = 0x80000002u;
+inline constexpr RegRoot kHkeyUsers = 0x80000003u;
+
+namespace regstatus {
+inline constexpr int32_t Success = 0;
+inline constexpr int32_t FileNotFound = 2;
+inline constexpr int32_t AccessDenied = 5;
+inline constexpr int32_t InvalidHandle = 6;
+inline constexpr int32_t InvalidParameter = 87;
+inline constexpr int32_t MoreData = 234;
+inline constexpr int32_t NoMoreItems = 259;
+inline constexpr int32_t BadKey = 1010;
+inline constexpr int32_t CantRead = 1012;
+inline constexpr int32_t CantWrite = 1013;
+}  // namespace regstatus
+
+namespace regtype {
+inline constexpr uint32_t None = 0;
+inline constexpr uint32_t String = 1;        // REG_SZ
+inline constexpr uint32_t ExpandString = 2;  // REG_EXPAND_SZ
+inline constexpr uint32_t Binary = 3;        // REG_BINARY
+inline constexpr uint32_t Dword = 4;         // REG_DWORD
+inline constexpr uint32_t MultiString = 7;   // REG_MULTI_SZ
+}  // namespace regtype
+
+enum class RegAccess : uint8_t { Read, SetValue, EnumerateSubKeys, QueryValue, All };
+
+struct hkey_traits {
+  using type = std::intptr_t;
+  static type invalid() noexcept { return 0; }
+  static void close(type h) noexcept;
+};
+using unique_hkey = unique_handle<hkey_traits>;
+
+// `subKey` is a path of key names separated by '\'; empty opens the root itself.
+[[nodiscard]] int32_t RegOpen(RegRoot root, const std::string& subKey, RegAccess access,
+                              unique_hkey& key);
+[[nodiscard]] int32_t RegCreate(RegRoot root, const std::string& subKey, unique_hkey& key);
+
+// Reads a value into at most `bufferSize` bytes. `data` receives the bytes (for a
+// string, the text with its terminating zero as stored) and `type` the value kind;
+// a value larger than the buffer gives MoreData.
+[[nodiscard]] int32_t RegQuery(const unique_hkey& key, const std::string& name,
+                               uint32_t bufferSize, uint32_t& type, std::vector<uint8_t>& data);
+[[nodiscard]] int32_t RegSet(const unique_hkey& key, const std::string& name, uint32_t type,
+                             const std::vector<uint8_t>& data);
+[[nodiscard]] int32_t RegDeleteValue(const unique_hkey& key, const std::string& name);
+// Deletes the subkey `subKey` of `root`; fails when it has subkeys of its own.
+[[nodiscard]] int32_t RegDeleteKey(RegRoot root, const std::string& subKey);
+// Name of the subkey at `index` (NoMoreItems past the last).
+[[nodiscard]] int32_t RegEnumKey(const unique_hkey& key, uint32_t index, std::string& name);
+// Name, kind and data of the value at `index` (NoMoreItems past the last).
+[[nodiscard]] int32_t RegEnumValue(const unique_hkey& key, uint32_t index, std::string& name,
+                                   uint32_t& type, std::vector<uint8_t>& data);
+
+}  // namespace vlm::platform
