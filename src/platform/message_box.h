@@ -5,11 +5,16 @@
 //  - in-process: SetMessageBoxHandler installs a function that receives every box and
 //    returns the answer (tests use it to record boxes and choose answers);
 //  - across processes: with VELMORAN_MSGBOX_LOG set to a file path, each box is
-//    appended to that file as one line "title<TAB>text<TAB>style" (line breaks in the
-//    text written as "\n"), and answered at once without being shown: with the next
+//    appended to that file as one line "title<TAB>text<TAB>style" (style in decimal;
+//    line breaks in the title and text written as "\n", tabs as "\t", other characters
+//    as they are, ANSI), and answered at once without being shown: with the next
 //    answer of VELMORAN_MSGBOX_ANSWERS (comma-separated: ok, cancel, abort, retry,
-//    ignore, yes, no; used in order, then the default), or by default with the box's
-//    first button.
+//    ignore, yes, no, in any letter case; used in order, one per box of the process,
+//    then the default; an unknown word also takes the default), or by default with the
+//    box's first button.
+// The in-process handler comes first; without one and without VELMORAN_MSGBOX_LOG the
+// box is shown. POSIX shows it on the terminal (standard error, UTF-8) and reads the
+// answer from standard input when that is a terminal; otherwise the first button.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +51,9 @@ struct MessageBoxRequest {
 };
 
 using MessageBoxHandler = std::function<int32_t(const MessageBoxRequest&)>;
+
+// The answer of the first button of a box of `style` (its default answer).
+[[nodiscard]] int32_t FirstButton(uint32_t style);
 
 // Shows a box and returns the answer (answer::).
 int32_t ShowMessageBox(const std::string& text, const std::string& title, uint32_t style);

@@ -2,7 +2,11 @@
 // Named shared memory with the lifetime of a Windows paging-file mapping: the first
 // opener creates it zero-filled, later openers see the same bytes, and the content is
 // gone when the last holder closes it (also when holders ended without closing).
-// On POSIX the block is per user; the names of two users never meet.
+// Windows: a paging-file mapping (CreateFileMappingA / MapViewOfFile).
+// POSIX: a shared-memory object per user; every holder keeps a shared flock on it, so
+// the last closer (or the next opener, when all holders died) sees that nobody holds it
+// and removes it; a second named object serialises opening and closing.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,7 +39,12 @@ using unique_view = unique_handle<view_traits>;
                                                  uint32_t& lastError);
 
 // Maps the whole block for reading and writing. On failure the result is invalid and
-// `lastError` holds the platform's error.
+// `lastError` holds the platform's error. A view keeps the block alive after the mapping
+// handle is closed, as on Windows.
 [[nodiscard]] unique_view MapWholeView(const unique_mapping& mapping, uint32_t& lastError);
+
+// How many bytes of a view may be used: at least the size of the block (Windows rounds
+// it up to whole pages). 0 for an invalid view.
+[[nodiscard]] std::size_t ViewSize(const unique_view& view);
 
 }  // namespace vlm::platform

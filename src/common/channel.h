@@ -1,0 +1,19 @@
+#pragma once
+// The command channel that the product's programs share: its block name and the values
+// that travel through it. An empty value is a block nobody has claimed yet.
+namespace vlm::channel {
+
+inline constexpr char kName[] = "Vlmr-Com";
+
+// Another program asks the checker to take the user store back.
+inline constexpr char kLockPlease[] = "Lock-Please";
+// Another program asks the checker to hand the user store over.
+inline constexpr char kUnlockPlease[] = "Unlock-Please";
+// Nobody holds the user store.
+inline constexpr char kFree[] = "Free";
+// The checker runs and holds the user store.
+inline constexpr char kGLockCk[] = "GLockCk";
+// The upgrade asks the checker to end.
+inline constexpr char kShutCk[] = "ShutCk";
+
+}  // namespace vlm::channel

@@ -1,0 +1,57 @@
+// Boxes on the terminal: the title and the text on standard error, the answer from
+// standard input when a person can type it.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/ansi.h"
+#include "platform/message_box_native.h"
+
+namespace vlm::platform::detail {
+
+namespace {
+
+using Button = std::pair<int32_t, const char*>;
+
+// The buttons of a box in their order, with the Italian captions of the Windows boxes.
+std::vector<Button> ButtonsOf(uint32_t style) {
+  switch (style & 0xF) {
+    case mb::OkCancel: return {{answer::Ok, "OK"}, {answer::Cancel, "Annulla"}};
+    case mb::AbortRetryIgnore:
+      return {{answer::Abort, "Interrompi"}, {answer::Retry, "Riprova"}, {answer::Ignore, "Ignora"}};
+    case mb::YesNoCancel: return {{answer::Yes, "S\xEC"}, {answer::No, "No"}, {answer::Cancel, "Annulla"}};
+    case mb::YesNo: return {{answer::Yes, "S\xEC"}, {answer::No, "No"}};
+    case mb::RetryCancel: return {{answer::Retry, "Riprova"}, {answer::Cancel, "Annulla"}};
+    default: return {{answer::Ok, "OK"}};
+  }
+}
+
+}  // namespace
+
+int32_t ShowNativeMessageBox(const MessageBoxRequest& request) {
+  const std::vector<Button> buttons = ButtonsOf(request.style);
+  std::string choices;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    choices += (i == 0 ? "" : "  ") + std::to_string(i + 1) + ") " + AnsiToUtf8(buttons[i].second);
+  }
+  std::cerr << "\n[" << AnsiToUtf8(request.title) << "]\n" << AnsiToUtf8(request.text) << "\n";
+  if (!::isatty(STDIN_FILENO)) {
+    std::cerr << "-> " << AnsiToUtf8(buttons.front().second) << std::endl;
+    return buttons.front().first;
+  }
+  for (;;) {
+    std::cerr << choices << " > " << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line)) return buttons.front().first;  // end of input
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line.size() == first + 1 && line[first] >= '1' &&
+        static_cast<std::size_t>(line[first] - '0') <= buttons.size()) {
+      return buttons[static_cast<std::size_t>(line[first] - '1')].first;
+    }
+  }
+}
+
+}  // namespace vlm::platform::detail

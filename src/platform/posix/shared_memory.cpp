@@ -1,0 +1,195 @@
+// Named shared memory on POSIX with the lifetime of a Windows paging-file mapping.
+//
+// The block is the object "/velmoran-<uid>-m-<name>"; every holder (one per mapping
+// handle, however many views) keeps a shared flock on its own descriptor of it. Opening
+// and the final close run under the exclusive flock of the guard object
+// "/velmoran-<uid>-g-<name>":
+//  - an opener that finds the block tries an exclusive flock on it: when that succeeds
+//    nobody holds it any more (its holders died without closing), so the stale block
+//    is removed and made anew, zero-filled;
+//  - a closer that can turn its own flock exclusive is the last holder and removes the
+//    block (and the guard), so the next opener creates it zero-filled.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/posix/named_object.h"
+#include "platform/shared_memory.h"
+
+namespace vlm::platform {
+
+namespace {
+
+using named_object::unique_fd;
+
+// One holding of a block by this process: the mapping handle and each view count as one
+// reference; the holding ends with the last of them.
+struct Holding {
+  std::string blockName;
+  std::string guardName;
+  unique_fd block;
+  std::size_t size = 0;
+  int references = 1;
+};
+
+std::mutex& HoldingsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+// Views of this process and the holding each belongs to.
+std::map<void*, Holding*>& Views() {
+  static std::map<void*, Holding*> views;
+  return views;
+}
+
+Holding* AsHolding(std::intptr_t h) { return reinterpret_cast<Holding*>(h); }
+
+// Ends a holding: the last holder of the block removes it.
+void EndHolding(Holding* holding) noexcept {
+  const int saved = errno;
+  try {
+    const unique_fd guard = named_object::OpenLocked(holding->guardName, LOCK_EX);
+    if (guard && ::flock(holding->block.get(), LOCK_EX | LOCK_NB) == 0) {
+      ::shm_unlink(holding->blockName.c_str());
+      ::shm_unlink(holding->guardName.c_str());
+    }
+    // Released before the guard, so no opener ever sees this holder's lock.
+    holding->block.reset();
+  } catch (...) {
+    // Out of memory for a name: the next opener finds the block stale and renews it.
+  }
+  delete holding;
+  errno = saved;
+}
+
+void Release(Holding* holding) noexcept {
+  bool last;
+  {
+    const std::lock_guard lock(HoldingsMutex());
+    last = --holding->references == 0;
+  }
+  if (last) EndHolding(holding);
+}
+
+bool LockShared(int fd) {
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_SH | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// Opens the existing block as a new holder; invalid with errno ENOENT when there is no
+// live block (a stale one is removed).
+unique_fd JoinExisting(const std::string& blockName) {
+  unique_fd block = named_object::Open(blockName, O_RDWR);
+  if (!block) return block;
+  if (::flock(block.get(), LOCK_EX | LOCK_NB) == 0) {
+    // Nobody holds it: every holder ended without closing. Its content must not survive.
+    ::shm_unlink(blockName.c_str());
+    errno = ENOENT;
+    return {};
+  }
+  if (errno != EWOULDBLOCK || !LockShared(block.get())) return {};
+  return block;
+}
+
+unique_fd CreateNew(const std::string& blockName, uint32_t size) {
+  unique_fd block = named_object::Open(blockName, O_RDWR | O_CREAT | O_EXCL);
+  // A new object is empty; growing it fills it with zeros.
+  if (!block || ::ftruncate(block.get(), static_cast<off_t>(size)) != 0 || !LockShared(block.get())) {
+    if (block) ::shm_unlink(blockName.c_str());
+    return {};
+  }
+  return block;
+}
+
+}  // namespace
+
+std::intptr_t mapping_handle_traits::invalid() noexcept { return 0; }
+
+void mapping_handle_traits::close(type h) noexcept { Release(AsHolding(h)); }
+
+void view_traits::close(type address) noexcept {
+  const int saved = errno;
+  Holding* holding = nullptr;
+  {
+    const std::lock_guard lock(HoldingsMutex());
+    const auto it = Views().find(address);
+    if (it == Views().end()) return;
+    holding = it->second;
+    Views().erase(it);
+  }
+  ::munmap(address, holding->size);
+  Release(holding);
+  errno = saved;
+}
+
+unique_mapping CreateSharedMapping(const std::string& name, uint32_t size, uint32_t& lastError) {
+  auto holding = std::make_unique<Holding>();
+  holding->blockName = named_object::ObjectName("m", name);
+  holding->guardName = named_object::ObjectName("g", name);
+
+  const unique_fd guard = named_object::OpenLocked(holding->guardName, LOCK_EX);
+  if (!guard) {
+    lastError = static_cast<uint32_t>(errno);
+    return {};
+  }
+  bool existed = true;
+  holding->block = JoinExisting(holding->blockName);
+  if (!holding->block && errno == ENOENT) {
+    existed = false;
+    holding->block = CreateNew(holding->blockName, size);
+  }
+  struct stat info {};
+  if (!holding->block || ::fstat(holding->block.get(), &info) != 0) {
+    lastError = static_cast<uint32_t>(errno);
+    return {};
+  }
+  holding->size = static_cast<std::size_t>(info.st_size);
+  if (holding->size < size) {
+    // Made smaller by someone else: grow it, so a view always covers `size` bytes.
+    if (::ftruncate(holding->block.get(), static_cast<off_t>(size)) != 0) {
+      lastError = static_cast<uint32_t>(errno);
+      return {};
+    }
+    holding->size = size;
+  }
+  lastError = existed ? kErrorAlreadyExists : 0;
+  return unique_mapping(reinterpret_cast<std::intptr_t>(holding.release()));
+}
+
+unique_view MapWholeView(const unique_mapping& mapping, uint32_t& lastError) {
+  if (!mapping) {
+    lastError = EBADF;
+    return {};
+  }
+  Holding* holding = AsHolding(mapping.get());
+  void* address = ::mmap(nullptr, holding->size, PROT_READ | PROT_WRITE, MAP_SHARED, holding->block.get(), 0);
+  if (address == MAP_FAILED) {
+    lastError = static_cast<uint32_t>(errno);
+    return {};
+  }
+  {
+    const std::lock_guard lock(HoldingsMutex());
+    ++holding->references;
+    Views()[address] = holding;
+  }
+  lastError = 0;
+  return unique_view(address);
+}
+
+std::size_t ViewSize(const unique_view& view) {
+  const std::lock_guard lock(HoldingsMutex());
+  const auto it = Views().find(view.get());
+  return it == Views().end() ? 0 : it->second->size;
+}
+
+}  // namespace vlm::platform

@@ -1,0 +1,138 @@
+// Processes on Windows: the program's own file and command line, named mutexes for the
+// single instance, the shell and CreateProcessA for the programs it starts.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+
+#include "platform/command_line.h"
+#include "platform/process.h"
+#include "platform/process_detail.h"
+
+namespace vlm::platform {
+
+namespace {
+HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+std::intptr_t FromHandle(HANDLE h) { return reinterpret_cast<std::intptr_t>(h); }
+
+void CloseKeepingLastError(std::intptr_t h) noexcept {
+  const DWORD saved = GetLastError();
+  CloseHandle(AsHandle(h));
+  SetLastError(saved);
+}
+}  // namespace
+
+std::intptr_t instance_traits::invalid() noexcept { return 0; }
+void instance_traits::close(type h) noexcept { CloseKeepingLastError(h); }
+std::intptr_t process_traits::invalid() noexcept { return 0; }
+void process_traits::close(type h) noexcept { CloseKeepingLastError(h); }
+
+std::string ModulePath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);  // truncated: try a larger buffer
+  }
+}
+
+std::string CommandLineArgs() { return ArgumentsAfterProgramName(GetCommandLineA()); }
+
+void SetArguments(int /*argc*/, char** /*argv*/) {}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+  // _putenv_s updates the runtime's copy (getenv) and the process environment that
+  // started programs inherit; an empty value removes the variable.
+  (void)_putenv_s(name.c_str(), value.c_str());
+}
+
+bool ClaimSingleInstance(const std::string& name, unique_instance& guard) {
+  SetLastError(0);
+  unique_instance mutex(FromHandle(CreateMutexA(nullptr, FALSE, name.c_str())));
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  guard = std::move(mutex);
+  return true;
+}
+
+std::intptr_t DesktopWindow() { return FromHandle(GetDesktopWindow()); }
+
+int32_t ShellOpen(std::intptr_t owner, const std::string& verb, const std::string& path,
+                  const std::string& parameters, const std::string& folder, std::intptr_t& shellResult) {
+  HINSTANCE instance = ShellExecuteA(reinterpret_cast<HWND>(owner), verb.c_str(), path.c_str(),
+                                     parameters.c_str(), folder.c_str(), SW_SHOWNORMAL);
+  shellResult = reinterpret_cast<std::intptr_t>(instance);
+  return shellResult > 32 ? 0 : static_cast<int32_t>(shellResult);
+}
+
+int32_t ShellOpenProcess(std::intptr_t owner, const std::string& verb, const std::string& path,
+                         std::intptr_t& result, unique_process& process) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = reinterpret_cast<HWND>(owner);
+  info.lpVerb = verb.c_str();
+  info.lpFile = path.c_str();
+  info.lpParameters = "";
+  info.lpDirectory = "";
+  info.nShow = SW_SHOWNORMAL;
+  const BOOL ok = ShellExecuteExA(&info);
+  result = ok;
+  if (!ok) return static_cast<int32_t>(GetLastError());
+  process.reset(FromHandle(info.hProcess));
+  return 0;
+}
+
+int32_t ProcessExitCode(const unique_process& process, uint32_t& exitCode) {
+  DWORD code = 0;
+  if (!GetExitCodeProcess(AsHandle(process.get()), &code)) {
+    exitCode = 0;
+    return static_cast<int32_t>(GetLastError());
+  }
+  exitCode = code;
+  return 0;
+}
+
+int32_t StartHidden(const std::string& program, const std::vector<std::string>& args, unique_process& process) {
+  std::string commandLine = BuildWindowsCommandLine(program, args);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &info)) {
+    return static_cast<int32_t>(GetLastError());
+  }
+  CloseHandle(info.hThread);
+  process.reset(FromHandle(info.hProcess));
+  return 0;
+}
+
+bool WaitProcess(const unique_process& process, uint32_t timeoutMs, uint32_t& exitCode) {
+  if (WaitForSingleObject(AsHandle(process.get()), timeoutMs) != WAIT_OBJECT_0) return false;
+  return ProcessExitCode(process, exitCode) == 0;
+}
+
+bool KillProcess(const unique_process& process) { return TerminateProcess(AsHandle(process.get()), 1) != 0; }
+
+void Sleep(int32_t milliseconds) {
+  if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+void PumpEvents() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Leave the quit request for the thread's main message loop.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  detail::RunInstalledEventPump();
+}
+
+}  // namespace vlm::platform
