@@ -2,6 +2,10 @@
 // The product's date-time: a double counting days since 30 December 1899, the fraction
 // being the time of day; local time, one-second resolution; 0 is the zero date that
 // stands for an absent date.
+//
+// A Date argument that is no date of the type (outside 1 Jan 100 .. 31 Dec 9999, or not
+// a number) raises the overflow error (6); a computed date beyond that range raises the
+// invalid-call error (5).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +15,8 @@ namespace vlm {
 using Date = double;
 inline constexpr Date kZeroDate = 0.0;
 
+// Fields outside their range carry over (month 13 is January of the next year, day 0
+// the last day of the month before, minute 60 the next hour); the year is taken as given.
 [[nodiscard]] Date MakeDate(int32_t year, int32_t month, int32_t day, int32_t hour = 0,
                             int32_t minute = 0, int32_t second = 0);
 [[nodiscard]] int32_t Year(Date d);

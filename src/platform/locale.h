@@ -29,7 +29,10 @@ namespace vlm::platform {
 // Local calendar time now, to the second.
 [[nodiscard]] double LocalNow();
 
-// Name of the user's keyboard layout language (used by the window activity log).
+// English name of the language of this thread's keyboard layout (used by the window
+// activity log); empty when the locale data has no name for it. POSIX has no keyboard
+// layout to ask: the language of the session's locale (LC_ALL, else LANG, e.g.
+// "it_IT.UTF-8" gives "Italian"), from a table of common languages.
 [[nodiscard]] std::string KeyboardLanguageName();
 
 }  // namespace vlm::platform
