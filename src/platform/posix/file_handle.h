@@ -1,0 +1,18 @@
+#pragma once
+// What a POSIX file handle of the file-system interface points to: the descriptor that
+// reads and writes, and the one that carries the sharing marks (the same one when the
+// file is open for reading; share marks are read locks, which need read access).
+#include <cstdint>
+
+namespace vlm::platform::posix {
+
+struct FileDescriptors {
+  int data = -1;
+  int marks = -1;
+};
+
+[[nodiscard]] inline FileDescriptors* DescriptorsOf(std::intptr_t handle) noexcept {
+  return reinterpret_cast<FileDescriptors*>(handle);
+}
+
+}  // namespace vlm::platform::posix

@@ -1,0 +1,152 @@
+// Open files: descriptors with Windows sharing among the product's processes.
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "common/error_numbers.h"
+#include "platform/posix/file_attributes.h"
+#include "platform/posix/file_errors.h"
+#include "platform/posix/file_handle.h"
+#include "platform/posix/file_share_locks.h"
+
+namespace vlm::platform {
+
+using posix::DescriptorsOf;
+using posix::ErrorForPath;
+using posix::ErrorFromErrno;
+using posix::FileDescriptors;
+using posix::FileOp;
+
+file_handle_traits::type file_handle_traits::invalid() noexcept { return 0; }
+
+void file_handle_traits::close(type h) noexcept {
+  const int saved = errno;
+  std::unique_ptr<FileDescriptors> fds(DescriptorsOf(h));
+  if (fds->marks >= 0 && fds->marks != fds->data) ::close(fds->marks);
+  if (fds->data >= 0) ::close(fds->data);
+  errno = saved;
+}
+
+namespace {
+constexpr size_t kMaxChunk = size_t{1} << 30;
+
+int DataFd(const unique_file_handle& h) { return DescriptorsOf(h.get())->data; }
+
+int OpenFlags(Access access, Disposition disposition) {
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (access) {
+    case Access::Read: flags |= O_RDONLY; break;
+    case Access::Write: flags |= O_WRONLY; break;
+    case Access::ReadWrite: flags |= O_RDWR; break;
+  }
+  // Never O_TRUNC: the content may be cut only after the sharing check has passed.
+  if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
+  return flags;
+}
+
+}  // namespace
+
+int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out) {
+  out.Close();
+  auto fds = std::make_unique<FileDescriptors>();
+  fds->data = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+  if (fds->data < 0) return ErrorForPath(errno, path, FileOp::Open);
+  unique_file_handle handle(reinterpret_cast<std::intptr_t>(fds.release()));
+  FileDescriptors& opened = *DescriptorsOf(handle.get());
+
+  struct stat st {};
+  if (::fstat(opened.data, &st) != 0) return ErrorFromErrno(errno, FileOp::Open);
+  if (S_ISDIR(st.st_mode)) return err::PathFileAccess;
+  // The read-only attribute holds for every user, root included, as on Windows.
+  if (access != Access::Read && posix::IsReadOnlyMode(st.st_mode)) return err::PathFileAccess;
+
+  if (access == Access::Write) {
+    const std::string self = "/proc/self/fd/" + std::to_string(opened.data);
+    opened.marks = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (opened.marks < 0) return ErrorFromErrno(errno, FileOp::Open);
+  } else {
+    opened.marks = opened.data;
+  }
+  if (const int32_t rc = posix::ClaimShare(opened.marks, access, share); rc != err::Ok) return rc;
+
+  if (disposition == Disposition::CreateAlways && st.st_size != 0 && ::ftruncate(opened.data, 0) != 0) {
+    return ErrorFromErrno(errno);
+  }
+  out = File(std::move(handle));
+  return err::Ok;
+}
+
+int32_t File::Read(std::span<uint8_t> buffer, size_t& got) {
+  got = 0;
+  if (!IsOpen()) return err::BadFileName;
+  while (true) {
+    const ssize_t n = ::read(DataFd(h_), buffer.data(), std::min(buffer.size(), kMaxChunk));
+    if (n >= 0) {
+      got = static_cast<size_t>(n);
+      return err::Ok;
+    }
+    if (errno != EINTR) return ErrorFromErrno(errno);
+  }
+}
+
+int32_t File::Write(std::span<const uint8_t> data) {
+  if (!IsOpen()) return err::BadFileName;
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(DataFd(h_), data.data() + done, std::min(data.size() - done, kMaxChunk));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return err::Ok;
+}
+
+int32_t File::Seek(int64_t offset) {
+  if (!IsOpen()) return err::BadFileName;
+  if (offset < 0) return err::InvalidCall;
+  return ::lseek(DataFd(h_), static_cast<off_t>(offset), SEEK_SET) < 0 ? ErrorFromErrno(errno) : err::Ok;
+}
+
+int32_t File::SeekToEnd() {
+  if (!IsOpen()) return err::BadFileName;
+  return ::lseek(DataFd(h_), 0, SEEK_END) < 0 ? ErrorFromErrno(errno) : err::Ok;
+}
+
+int32_t File::Length(int64_t& length) const {
+  length = 0;
+  if (!IsOpen()) return err::BadFileName;
+  struct stat st {};
+  if (::fstat(DataFd(h_), &st) != 0) return ErrorFromErrno(errno);
+  length = static_cast<int64_t>(st.st_size);
+  return err::Ok;
+}
+
+int32_t File::Truncate() {
+  if (!IsOpen()) return err::BadFileName;
+  const off_t position = ::lseek(DataFd(h_), 0, SEEK_CUR);
+  if (position < 0) return ErrorFromErrno(errno);
+  return ::ftruncate(DataFd(h_), position) != 0 ? ErrorFromErrno(errno) : err::Ok;
+}
+
+int32_t File::Flush() {
+  if (!IsOpen()) return err::BadFileName;
+  return ::fsync(DataFd(h_)) != 0 ? ErrorFromErrno(errno) : err::Ok;
+}
+
+int32_t FileLength(const std::string& path, int64_t& length) {
+  length = 0;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return ErrorForPath(errno, path);
+  length = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+  return err::Ok;
+}
+
+}  // namespace vlm::platform

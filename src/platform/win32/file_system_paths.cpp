@@ -1,0 +1,50 @@
+// Deleting, replacing, attributes and folders.
+#include <windows.h>
+
+#include "common/error_numbers.h"
+#include "platform/file_attribute_filter.h"
+#include "platform/file_system.h"
+#include "platform/win32/file_errors.h"
+
+namespace vlm::platform {
+
+using win32::FileOp;
+using win32::LastFileError;
+
+namespace {
+constexpr uint32_t kSettableBits = kKnownAttributeBits & ~attr::Directory;
+}  // namespace
+
+int32_t DeleteFile(const std::string& path) {
+  return ::DeleteFileA(path.c_str()) ? err::Ok : LastFileError(FileOp::Delete);
+}
+
+int32_t ReplaceFile(const std::string& source, const std::string& target) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  return ::MoveFileExA(source.c_str(), target.c_str(), flags) ? err::Ok : LastFileError(FileOp::Delete);
+}
+
+int32_t GetAttributes(const std::string& path, uint32_t& attributes) {
+  attributes = 0;
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return LastFileError();
+  // FILE_ATTRIBUTE_NORMAL (128) and the bits the product does not know read as absent.
+  attributes = found & kKnownAttributeBits;
+  return err::Ok;
+}
+
+int32_t SetAttributes(const std::string& path, uint32_t attributes) {
+  const DWORD wanted = attributes & kSettableBits;
+  return ::SetFileAttributesA(path.c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted) ? err::Ok
+                                                                                           : LastFileError();
+}
+
+int32_t CreateFolder(const std::string& path) {
+  return ::CreateDirectoryA(path.c_str(), nullptr) ? err::Ok : LastFileError();
+}
+
+int32_t RemoveFolder(const std::string& path) {
+  return ::RemoveDirectoryA(path.c_str()) ? err::Ok : LastFileError();
+}
+
+}  // namespace vlm::platform
