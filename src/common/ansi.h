@@ -24,7 +24,9 @@ namespace vlm {
 [[nodiscard]] std::string ToUpper(std::string_view text);
 [[nodiscard]] std::string ToLower(std::string_view text);
 
-// Windows-1252 to UTF-8 and back; characters that have no Windows-1252 form become '?'.
+// Windows-1252 to UTF-8 and back; characters that have no Windows-1252 form become '?',
+// and so does each byte of malformed UTF-8. The five bytes the code page leaves
+// unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for U+0081 etc., as on Windows.
 [[nodiscard]] std::string AnsiToUtf8(std::string_view ansi);
 [[nodiscard]] std::string Utf8ToAnsi(std::string_view utf8);
 
