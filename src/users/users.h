@@ -1,0 +1,215 @@
+#pragma once
+// CUsers: the product's user store. It loads the protected store file into memory, gives
+// access to one account at a time (Index and the field properties), writes the store back
+// whole, and can hold the store open with a deny-write lock so that no other process of
+// the product can change or delete it. Every program of the product uses this class on
+// the same file, so the file format (store_format.h) binds all of them.
+//
+// Results: 0 or a run-time error number (common/error_numbers.h). What is raised is
+// vlm::AppError: Index beyond Count (-1, "CUsers.Index"), a field of a negative Index (9),
+// DelUser beyond Count (9), a loop over a Count that the tables cannot hold (9).
+//
+// Passwords are never kept in the clear: the Pass field of an account and of a history
+// entry holds a salted PBKDF2-HMAC-SHA256 hash text ("$p5$<iterations>$<salt>$<hash>",
+// see password_hash.h). Writing Pass, AddUser, EditUser and AddOld hash the password they
+// are given; FindPass, FindOld, CheckPass and EditUser verify against the hash.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "common/clock.h"
+#include "common/datetime.h"
+#include "common/registry.h"
+#include "crypt/gen_crypt.h"
+#include "platform/file_system.h"
+#include "users/password_hash.h"
+#include "users/status_user.h"
+
+namespace vlm {
+
+// One account, in the order of its fields in the store's text.
+struct UserRecord {
+  std::string User;   // stored trimmed
+  std::string Pass;   // the password's hash text
+  int32_t Priv = 0;   // priv::Amministratore or priv::Utente
+  int32_t Stato = 0;  // a CStatusUser state
+  int32_t DayPass = 0;
+  int32_t DayStop = 0;
+  Date LastLogin = kZeroDate;
+  Date LastPass = kZeroDate;
+
+  friend bool operator==(const UserRecord&, const UserRecord&) = default;
+};
+
+// One password-history entry.
+struct OldPassRecord {
+  std::string User;  // stored trimmed
+  std::string Pass;  // the password's hash text
+  Date Recorded = kZeroDate;
+
+  friend bool operator==(const OldPassRecord&, const OldPassRecord&) = default;
+};
+
+class CUsers {
+ public:
+  // What a program may change about an object; the defaults are the product's.
+  struct Setup {
+    const Clock* clock = nullptr;                // "now" (DefaultClock() when null)
+    std::string storePath;                       // the store file (system folder + hidden name when empty)
+    const ProductConfig* config = nullptr;       // keys and names (the configuration beside the program when null)
+    std::shared_ptr<RandomSource> random;        // the cipher's random values (uniform when null)
+    SaltSource salt;                             // password salts (the system's entropy when empty)
+    int32_t passwordIterations = kPasswordIterations;  // PBKDF2 rounds of newly hashed passwords
+  };
+
+  // Creation: empty tables with room for 100 records, LockOnMe false, the store path
+  // worked out once. Raises AppError when the product configuration cannot be had.
+  CUsers();
+  explicit CUsers(Setup setup);
+  // Releases the lock (errors ignored).
+  ~CUsers();
+  CUsers(const CUsers&) = delete;
+  CUsers& operator=(const CUsers&) = delete;
+
+  // Turns lock management on, whatever flag is given (no caller needs it off).
+  void Constructor(bool fLockOnMe);
+  // Whether this object manages the store lock. Turning it off while the lock is held
+  // leaves the lock held until it is turned on again and UnlockFile is called, or the
+  // object ends.
+  void LockOnMe(bool fNew) noexcept { lockOnMe_ = fNew; }
+  [[nodiscard]] bool LockOnMe() const noexcept { return lockOnMe_; }
+  // True while this object holds the store open with the deny-write lock.
+  [[nodiscard]] bool HoldsLock() const noexcept { return lock_.IsOpen(); }
+
+  // With LockOnMe: takes the deny-write lock when the store exists (nothing when held
+  // already). Always 0; failures are ignored.
+  int32_t LockFile();
+  // With LockOnMe: releases the lock. Always 0.
+  int32_t UnlockFile();
+
+  // Loads the store: 0, 53 when missing, 62 when a length or count field lies beyond the
+  // file, the cipher's number when the account text does not decipher, 13 for text that
+  // is not hexadecimal or a field that does not convert, 9 for a record with too few
+  // fields. A store whose account list is empty is deleted (and 0 returned); a damaged
+  // store is never deleted. What was read before a failure stays in memory.
+  [[nodiscard]] int32_t GetData();
+  // Writes the store whole: 0 or the failure's number. The three texts are enciphered
+  // before the file is touched, and the new content replaces the old one only once it is
+  // complete, so a failure leaves the previous store as it was. While another process
+  // holds the lock the result is 70 and nothing changes.
+  [[nodiscard]] int32_t SaveData();
+
+  // The plain account text of records 1..Count and the plain history text of entries
+  // 1..OldCount, as written (enciphered) to the store.
+  [[nodiscard]] std::string UdtToString() const;
+  [[nodiscard]] std::string UdtToString2() const;
+
+  [[nodiscard]] const std::string& ActiveUsr() const noexcept { return activeUsr_; }
+  void ActiveUsr(const std::string& sNew) { activeUsr_ = sNew; }
+
+  [[nodiscard]] int32_t Count() const noexcept { return count_; }
+  [[nodiscard]] int32_t OldCount() const noexcept { return oldCount_; }
+
+  // The selected account (0 selects a spare record that is never saved). Writing a value
+  // above Count raises -1 "Indice oltre il valore massimo" and keeps the old value.
+  [[nodiscard]] int32_t Index() const noexcept { return index_; }
+  void Index(int32_t lIndex);
+
+  // Fields of the selected account; a negative Index raises 9. Writes change only the
+  // object in memory.
+  [[nodiscard]] std::string User() const;
+  // The stored hash text of the password.
+  [[nodiscard]] std::string Pass() const;
+  // Stores the hash of `sNew` (a fresh salt).
+  void Pass(const std::string& sNew);
+  [[nodiscard]] int32_t Priv() const;
+  [[nodiscard]] std::string Priv_D() const;
+  [[nodiscard]] int32_t DayPass() const;
+  void DayPass(int32_t lDayPass);
+  [[nodiscard]] int32_t DayStop() const;
+  void DayStop(int32_t lDayStop);
+  [[nodiscard]] Date LastLogin() const;
+  void LastLogin(Date dtLastLogin);
+  [[nodiscard]] Date LastPass() const;
+  void LastPass(Date dtLastPass);
+  [[nodiscard]] int32_t Stato() const;
+  void Stato(int32_t lNew);
+  [[nodiscard]] std::string Stato_D() const;
+
+  // True when `sPass` is the password of the selected account (a negative Index raises 9).
+  [[nodiscard]] bool CheckPass(const std::string& sPass) const;
+
+  // --- Account operations (none writes the file but DelOldPassList and DestroyAll) ---
+  // Appends an account: LastLogin now, LastPass now less 730 days. 0 or the error number.
+  [[nodiscard]] int32_t AddUser(const std::string& sUser, const std::string& sPass, int32_t lPriv, int32_t lStatus,
+                                int32_t lDayPass, int32_t lDayStop);
+  // Edits account lUserId when its name equals sUser ignoring case: 0; -2 when the name
+  // differs or lUserId is 0; 9 when lUserId lies outside 0..Count. A password that
+  // verifies against the stored hash, or equals the stored hash text itself (a caller
+  // handing back what Pass read), counts as unchanged. dtLastLogin is not used.
+  [[nodiscard]] int32_t EditUser(int32_t lUserId, const std::string& sUser, const std::string& sPass, int32_t lPriv,
+                                 int32_t lStatus, int32_t lDayPass, int32_t lDayStop, Date dtLastLogin,
+                                 Date dtLastPass);
+  // Marks account lIdUser deleted (nothing for 0 or less); raises 9 above Count. Always 0.
+  int32_t DelUser(int32_t lIdUser);
+  // The first account with the trimmed name (exact case) that is live, or any when
+  // fIncDel; 0 when none.
+  [[nodiscard]] int32_t FindUser(const std::string& sUser, bool fIncDel) const;
+  // The first account, in any state, whose password is sPass; 0 when none.
+  [[nodiscard]] int32_t FindPass(const std::string& sPass) const;
+  // True when an active administrator exists.
+  [[nodiscard]] bool HaveAdmin() const;
+  // Appends a history entry (name trimmed, password hashed, now): empty on success,
+  // otherwise the error number.
+  [[nodiscard]] std::optional<int32_t> AddOld(const std::string& sUser, const std::string& sPass);
+  // The first history entry of sUser (not trimmed) whose password is sPass; 0 when none.
+  [[nodiscard]] int32_t FindOld(const std::string& sUser, const std::string& sPass) const;
+  // Empties the history and saves the store (the save's result is not passed on).
+  [[nodiscard]] int32_t DelOldPassList();
+  // Destroys the store file (attributes cleared, overwritten with zeros, deleted) when it
+  // can; the tables in memory stay. Always 0.
+  int32_t DestroyAll();
+  // The machine's Run (fRun) or RunServices value named sRegKey: written with sProg when
+  // fYes, deleted otherwise.
+  void SetAutoStart(bool fYes, const std::string& sProg, const std::string& sRegKey, bool fRun);
+  [[nodiscard]] std::string GetAutoStart(const std::string& sRegKey, bool fRun);
+
+  // The store file this object reads and writes.
+  [[nodiscard]] const std::string& StorePath() const noexcept { return storePath_; }
+
+ private:
+  [[nodiscard]] UserRecord& Selected();
+  [[nodiscard]] const UserRecord& Selected() const;
+  [[nodiscard]] UserRecord& Account(int32_t n);
+  [[nodiscard]] const UserRecord& Account(int32_t n) const;
+  [[nodiscard]] OldPassRecord& OldEntry(int32_t n);
+  [[nodiscard]] const OldPassRecord& OldEntry(int32_t n) const;
+  [[nodiscard]] std::string HashPassword(const std::string& sPass) const;
+  [[nodiscard]] int32_t LoadStore();
+  [[nodiscard]] int32_t WriteStore();
+  void PackLists();
+
+  const Clock* clock_;
+  std::string storePath_;
+  std::unique_ptr<CGenCrypt> crypt_;
+  std::string dataKey_;
+  SaltSource salt_;
+  int32_t passwordIterations_;
+  CStatusUser status_;
+  CRegistry registry_;
+
+  // Index 0 of each table is the spare record; records 1..room follow.
+  std::vector<UserRecord> users_;
+  std::vector<OldPassRecord> oldPass_;
+  int32_t count_ = 0;
+  int32_t oldCount_ = 0;
+  int32_t index_ = 0;
+  std::string activeUsr_;
+  bool lockOnMe_ = false;
+  platform::File lock_;
+};
+
+}  // namespace vlm
