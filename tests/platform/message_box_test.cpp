@@ -1,0 +1,80 @@
+#include "platform/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/process.h"
+#include "platform/process_test_support.h"
+#include "support/test_support.h"
+
+namespace vlm::platform {
+namespace {
+
+TEST(FirstButton, IsTheDefaultAnswerOfEachKindOfBox) {
+  const std::pair<uint32_t, int32_t> cases[] = {
+      {mb::Ok, answer::Ok},
+      {mb::OkCancel | mb::IconCritical, answer::Ok},
+      {mb::AbortRetryIgnore, answer::Abort},
+      {mb::YesNoCancel | mb::IconQuestion, answer::Yes},
+      {mb::YesNo, answer::Yes},
+      {mb::RetryCancel | mb::IconExclamation, answer::Retry},
+  };
+  for (const auto& [style, expected] : cases) EXPECT_EQ(FirstButton(style), expected) << style;
+}
+
+TEST(SetMessageBoxHandler, TheHandlerAnswersAndTheOldOneComesBack) {
+  MessageBoxRequest seen{};
+  const MessageBoxHandler before = SetMessageBoxHandler([&seen](const MessageBoxRequest& request) {
+    seen = request;
+    return answer::No;
+  });
+  EXPECT_EQ(ShowMessageBox("Testo", "Titolo", mb::YesNo), answer::No);
+  EXPECT_EQ(seen.text, "Testo");
+  EXPECT_EQ(seen.title, "Titolo");
+  EXPECT_EQ(seen.style, mb::YesNo);
+  const MessageBoxHandler mine = SetMessageBoxHandler(before);
+  EXPECT_TRUE(static_cast<bool>(mine));
+}
+
+// A child process records its boxes in the log file and takes its answers from the
+// environment, never showing a box.
+class MessageBoxEnvironment : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char* name : {"VELMORAN_MSGBOX_LOG", "VELMORAN_MSGBOX_ANSWERS", "VLM_PROC_OUT"}) SetEnvironment(name, "");
+  }
+
+  // Runs the helper (three boxes) with `answers`; returns the answers it got.
+  std::string RunBoxes(const std::string& answers) {
+    SetEnvironment("VELMORAN_MSGBOX_LOG", log_);
+    SetEnvironment("VELMORAN_MSGBOX_ANSWERS", answers);
+    SetEnvironment("VLM_PROC_OUT", out_);
+    EXPECT_EQ(test::RunHelper("vlm_proc_msgbox", {}), 0);
+    return test::ReadFileBytes(out_);
+  }
+
+  test::TempDir dir_;
+  std::string log_ = dir_ / "boxes.log";
+  std::string out_ = dir_ / "answers.txt";
+};
+
+TEST_F(MessageBoxEnvironment, RecordsEveryBoxAsOneLine) {
+  (void)RunBoxes("");
+  EXPECT_EQ(test::ReadFileBytes(log_),
+            "Titolo \xE0\tPrima riga\\nseconda riga\t17\n"
+            "Domanda\tContinuare?\t36\n"
+            "Errore\ta\\tb\t2\n");
+}
+
+TEST_F(MessageBoxEnvironment, AnswersInOrderThenTheFirstButton) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "1\n6\n3\n"},                    // first buttons
+      {"cancel,NO", "2\n7\n3\n"},            // any letter case; list used up
+      {"bogus, no ,ignore", "1\n7\n5\n"},   // an unknown word takes the default
+  };
+  for (const auto& [answers, expected] : cases) EXPECT_EQ(RunBoxes(answers), expected) << answers;
+}
+
+}  // namespace
+}  // namespace vlm::platform
