@@ -39,8 +39,8 @@ using unique_view = unique_handle<view_traits>;
                                                  uint32_t& lastError);
 
 // Maps the whole block for reading and writing. On failure the result is invalid and
-// `lastError` holds the platform's error. A view keeps the block alive after the mapping
-// handle is closed, as on Windows.
+// `lastError` holds the platform's error. A view stays usable after its mapping handle is
+// closed, but the name goes with the last handle: a later opener gets a new block.
 [[nodiscard]] unique_view MapWholeView(const unique_mapping& mapping, uint32_t& lastError);
 
 // How many bytes of a view may be used: at least the size of the block (Windows rounds

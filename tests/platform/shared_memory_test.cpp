@@ -64,14 +64,15 @@ TEST(SharedMapping, IsGoneWhenTheLastHolderClosesIt) {
   EXPECT_TRUE(AllZero(again));
 }
 
-TEST(SharedMapping, AViewKeepsTheBlockAfterItsHandleIsClosed) {
+TEST(SharedMapping, AViewOutlivesTheLastHandleButTheNameDoesNot) {
   const std::string name = test::UniqueName("vlm-shm");
   OpenBlock first = Open(name);
   std::memcpy(first.Bytes(), "vista", 5);
   first.mapping.reset();
+  EXPECT_EQ(std::string(first.Bytes(), 5), "vista");
   const OpenBlock second = Open(name);
-  EXPECT_EQ(second.createError, kErrorAlreadyExists);
-  EXPECT_EQ(std::string(second.Bytes(), 5), "vista");
+  EXPECT_EQ(second.createError, 0u);
+  EXPECT_TRUE(AllZero(second));
 }
 
 TEST(SharedMapping, NamesThatLookAlikeStayApart) {

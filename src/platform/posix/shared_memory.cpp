@@ -1,7 +1,7 @@
 // Named shared memory on POSIX with the lifetime of a Windows paging-file mapping.
 //
 // The block is the object "/velmoran-<uid>-m-<name>"; every holder (one per mapping
-// handle, however many views) keeps a shared flock on its own descriptor of it. Opening
+// handle) keeps a shared flock on its own descriptor of it. Opening
 // and the final close run under the exclusive flock of the guard object
 // "/velmoran-<uid>-g-<name>":
 //  - an opener that finds the block tries an exclusive flock on it: when that succeeds
@@ -29,29 +29,28 @@ namespace {
 
 using named_object::unique_fd;
 
-// One holding of a block by this process: the mapping handle and each view count as one
-// reference; the holding ends with the last of them.
+// One holding of a block by this process: one per mapping handle.
 struct Holding {
   std::string blockName;
   std::string guardName;
   unique_fd block;
   std::size_t size = 0;
-  int references = 1;
 };
-
-std::mutex& HoldingsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-// Views of this process and the holding each belongs to.
-std::map<void*, Holding*>& Views() {
-  static std::map<void*, Holding*> views;
-  return views;
-}
 
 Holding* AsHolding(std::intptr_t h) { return reinterpret_cast<Holding*>(h); }
 
-// Ends a holding: the last holder of the block removes it.
+std::mutex& ViewsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+// The views of this process and their sizes (munmap needs the size).
+std::map<void*, std::size_t>& Views() {
+  static std::map<void*, std::size_t> views;
+  return views;
+}
+
+// Ends a holding: the last holder of the block removes it. Views stay usable, as on
+// Windows, where a view outlives the handles but the name goes with the last handle.
 void EndHolding(Holding* holding) noexcept {
   const int saved = errno;
   try {
@@ -67,15 +66,6 @@ void EndHolding(Holding* holding) noexcept {
   }
   delete holding;
   errno = saved;
-}
-
-void Release(Holding* holding) noexcept {
-  bool last;
-  {
-    const std::lock_guard lock(HoldingsMutex());
-    last = --holding->references == 0;
-  }
-  if (last) EndHolding(holding);
 }
 
 bool LockShared(int fd) {
@@ -115,20 +105,19 @@ unique_fd CreateNew(const std::string& blockName, uint32_t size) {
 
 std::intptr_t mapping_handle_traits::invalid() noexcept { return 0; }
 
-void mapping_handle_traits::close(type h) noexcept { Release(AsHolding(h)); }
+void mapping_handle_traits::close(type h) noexcept { EndHolding(AsHolding(h)); }
 
 void view_traits::close(type address) noexcept {
   const int saved = errno;
-  Holding* holding = nullptr;
+  std::size_t size = 0;
   {
-    const std::lock_guard lock(HoldingsMutex());
+    const std::lock_guard lock(ViewsMutex());
     const auto it = Views().find(address);
     if (it == Views().end()) return;
-    holding = it->second;
+    size = it->second;
     Views().erase(it);
   }
-  ::munmap(address, holding->size);
-  Release(holding);
+  ::munmap(address, size);
   errno = saved;
 }
 
@@ -178,18 +167,17 @@ unique_view MapWholeView(const unique_mapping& mapping, uint32_t& lastError) {
     return {};
   }
   {
-    const std::lock_guard lock(HoldingsMutex());
-    ++holding->references;
-    Views()[address] = holding;
+    const std::lock_guard lock(ViewsMutex());
+    Views()[address] = holding->size;
   }
   lastError = 0;
   return unique_view(address);
 }
 
 std::size_t ViewSize(const unique_view& view) {
-  const std::lock_guard lock(HoldingsMutex());
+  const std::lock_guard lock(ViewsMutex());
   const auto it = Views().find(view.get());
-  return it == Views().end() ? 0 : it->second->size;
+  return it == Views().end() ? 0 : it->second;
 }
 
 }  // namespace vlm::platform
