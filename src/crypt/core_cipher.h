@@ -1,0 +1,38 @@
+#pragma once
+// The core keyed byte cipher and the digit hash it is keyed with. These are the class's
+// private workings, kept here so that tests can reach them.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "crypt/key_tables.h"
+#include "crypt/random_source.h"
+
+namespace vlm::crypt_detail {
+
+// Lets the program's pending events run during long calls.
+using EventPump = void (*)();
+
+// Events run after every this many bytes (the first time after the second byte).
+inline constexpr size_t kPumpInterval = 1001;
+
+// `n` decimal digits '0'..'8' hashed from `text` over the 206-character `table`; none when
+// n <= 0. An empty `text` raises error 5; n above 32767 raises overflow error 6.
+[[nodiscard]] std::string DigitHash(std::string_view text, int32_t n, std::string_view table);
+
+// The non-negative remainder of a - b modulo m, computed the way the 16-bit original did.
+[[nodiscard]] int32_t SubMod(int32_t a, int32_t b, int32_t m);
+
+// Enciphers `bytes` in place under `pass` and returns the four-character header (the
+// final positions h, u, c, t). Returns an empty header, leaving `bytes` unchanged, when
+// `pass` is blank or there are no bytes.
+[[nodiscard]] std::string Critt(std::span<uint8_t> bytes, std::string_view pass, const KeyTables& keys,
+                                RandomSource& random, EventPump pump);
+
+// Deciphers `bytes` in place. Raises 13 for an empty header or a blank password, 5 for a
+// header shorter than four characters, 9 for a position outside its wheel.
+void Decritt(std::span<uint8_t> bytes, std::string_view pass, std::string_view header, const KeyTables& keys,
+             EventPump pump);
+
+}  // namespace vlm::crypt_detail

@@ -1,0 +1,219 @@
+// The core keyed byte cipher against its literal transcription, its stated facts and
+// its errors.
+#include "crypt/core_cipher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "common/app_error.h"
+#include "crypt_test_support.h"
+#include "reference_cipher.h"
+
+namespace vlm {
+namespace {
+
+using crypt_detail::Critt;
+using crypt_detail::Decritt;
+using crypt_detail::DigitHash;
+using test::Bytes;
+using test::ErrorOf;
+using test::EveryByte;
+using test::SequenceRandomSource;
+
+// Index of the first byte that differs (the size when equal), so a failure stays readable.
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return std::min(a.size(), b.size());
+  return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+class CoreCipher : public ::testing::Test {
+ protected:
+  const ProductConfig& config_ = test::CommittedConfig();
+  const crypt_detail::KeyTables keys_ = crypt_detail::BuildKeyTables(config_);
+  const test::ReferenceKeys reference_ = test::ReferenceBuildKeys(config_);
+};
+
+TEST_F(CoreCipher, KeyTablesFollowTheBuildRules) {
+  for (size_t i = 0; i < crypt_detail::kWheelLength; ++i) {
+    EXPECT_EQ(keys_.keyA[i], reference_.keyA[i]);
+    EXPECT_EQ(keys_.keyB[i], reference_.keyB[i]);
+    EXPECT_EQ(keys_.keyC[i], reference_.keyC[i]);
+    EXPECT_LT(keys_.keyB[i], 90);
+  }
+  for (size_t i = 0; i < crypt_detail::kHashKeyLength; ++i) {
+    EXPECT_EQ(keys_.hashKey[i], reference_.hashKey[i]);
+    EXPECT_LT(keys_.hashKey[i], 95);
+  }
+}
+
+TEST_F(CoreCipher, DigitHashGivesExactlyTheWantedDigits) {
+  const std::vector<std::string> texts = {"a", "Password", std::string(1, '\0'), std::string(1, '\xFF'),
+                                          EveryByte(300), std::string(40, ' ')};
+  for (const std::string& text : texts) {
+    for (int32_t n : {1, 6, 20, 254, 1000, 32767}) {
+      const std::string digits = DigitHash(text, n, config_.pwdDigitTable);
+      ASSERT_EQ(digits.size(), static_cast<size_t>(n));
+      EXPECT_EQ(digits.find_first_not_of("012345678"), std::string::npos);
+      EXPECT_EQ(digits, test::ReferencePwdHash(text, n, config_.pwdDigitTable));
+    }
+  }
+  EXPECT_EQ(DigitHash("abc", 0, config_.pwdDigitTable), "");
+  EXPECT_EQ(DigitHash("abc", -5, config_.pwdDigitTable), "");
+  EXPECT_EQ(ErrorOf([&] { (void)DigitHash("", 6, config_.pwdDigitTable); }), 5);
+  EXPECT_EQ(ErrorOf([&] { (void)DigitHash("abc", 32768, config_.pwdDigitTable); }), 6);
+}
+
+TEST(SubMod, IsTheNonNegativeRemainder) {
+  struct Case {
+    int32_t a, b, m, expected;
+  };
+  for (const Case& c : std::vector<Case>{{5, 3, 254, 2},
+                                         {3, 5, 254, 252},
+                                         {0, 253, 254, 1},
+                                         {0, 344, 256, 168},
+                                         {255, 255, 256, 0},
+                                         {10, 508, 254, 10},
+                                         {253, 0, 254, 253},
+                                         {0, 1, 254, 253}}) {
+    EXPECT_EQ(crypt_detail::SubMod(c.a, c.b, c.m), c.expected) << c.a << " - " << c.b << " mod " << c.m;
+    EXPECT_EQ(test::ReferenceSubMod(c.a, c.b, c.m), c.expected);
+  }
+}
+
+// Lengths around the block size, the event mark, the switch to the long-input way and its
+// cycles (16384 bytes up to about 81000, depending on the password).
+const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,    254,   255,   999,    1000,  1001, 1002,
+                                      1003,  2004,  2005,  16383, 16384, 16385, 16417, 65536, 100003, 262147};
+
+TEST_F(CoreCipher, EnciphersExactlyLikeTheLiteralRules) {
+  std::mt19937 pick(7);
+  for (size_t length : kLengths) {
+    for (const std::string& pass : std::vector<std::string>{"p", "Segreto!", " lead and trail ", std::string(300, 'x')}) {
+      const auto r1 = static_cast<uint8_t>(pick() % 255);
+      const auto r2 = static_cast<uint8_t>(pick() % 255);
+      const std::string plain = EveryByte(length, static_cast<uint8_t>(length));
+      std::vector<uint8_t> fast = Bytes(plain);
+      std::vector<uint8_t> literal = Bytes(plain);
+      SequenceRandomSource random({r1, r2});
+      const std::string header = Critt(fast, pass, keys_, random, nullptr);
+      const std::string expected = test::ReferenceCritt(literal, pass, reference_, r1, r2);
+      ASSERT_EQ(header, expected) << "length " << length << " pass " << pass;
+      ASSERT_EQ(FirstDifference(fast, literal), fast.size()) << "length " << length << " pass " << pass;
+
+      Decritt(fast, pass, header, keys_, nullptr);
+      ASSERT_EQ(FirstDifference(fast, Bytes(plain)), fast.size()) << "length " << length;
+    }
+  }
+}
+
+TEST_F(CoreCipher, DeciphersExactlyLikeTheLiteralRulesFromAnyHeader) {
+  std::mt19937 pick(11);
+  for (size_t length : kLengths) {
+    // Several passwords: the digits of some repeat with a short period, which can hide a misplaced wheel.
+    for (const std::string& pass : std::vector<std::string>{"chiave", "Segreto!", EveryByte(77, 1)}) {
+      const std::string header = {static_cast<char>(pick() % 254), static_cast<char>(pick() % 254),
+                                  static_cast<char>(pick() % 254), static_cast<char>(pick() % 254)};
+      std::vector<uint8_t> fast = Bytes(EveryByte(length, 3));
+      std::vector<uint8_t> literal = fast;
+      Decritt(fast, pass, header, keys_, nullptr);
+      test::ReferenceDecritt(literal, pass, header, reference_);
+      ASSERT_EQ(FirstDifference(fast, literal), fast.size()) << "length " << length;
+    }
+  }
+}
+
+TEST_F(CoreCipher, RandomStartsMoveOnlyTheLastTwoHeaderPositions) {
+  const std::vector<uint8_t> plain = Bytes(EveryByte(500));
+  std::vector<uint8_t> first = plain, second = plain;
+  SequenceRandomSource random({10, 20, 30, 40});
+  const std::string a = Critt(first, "Password", keys_, random, nullptr);
+  const std::string b = Critt(second, "Password", keys_, random, nullptr);
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a.substr(0, 2), b.substr(0, 2));
+  EXPECT_NE(a.substr(2), b.substr(2));
+  EXPECT_NE(first, second);
+  // The first two depend on the password and the length.
+  std::vector<uint8_t> longer = Bytes(EveryByte(501));
+  std::vector<uint8_t> otherPass = plain;
+  EXPECT_NE(Critt(longer, "Password", keys_, random, nullptr).substr(0, 2), a.substr(0, 2));
+  EXPECT_NE(Critt(otherPass, "Passwort", keys_, random, nullptr).substr(0, 2), a.substr(0, 2));
+}
+
+TEST_F(CoreCipher, StartPositionTwoHundredFiftyFourWrapsToZero) {
+  std::vector<uint8_t> wrapped = Bytes("abcdef"), zero = wrapped;
+  SequenceRandomSource high({254, 254}), low({0, 0});
+  EXPECT_EQ(Critt(wrapped, "k", keys_, high, nullptr), Critt(zero, "k", keys_, low, nullptr));
+  EXPECT_EQ(wrapped, zero);
+}
+
+TEST_F(CoreCipher, BlankPasswordEnciphersNothing) {
+  SequenceRandomSource random;
+  for (const std::string pass : {"", " ", "   "}) {
+    std::vector<uint8_t> bytes = Bytes("testo");
+    EXPECT_EQ(Critt(bytes, pass, keys_, random, nullptr), "");
+    EXPECT_EQ(test::Text(bytes), "testo");
+  }
+  std::vector<uint8_t> none;
+  EXPECT_EQ(Critt(none, "k", keys_, random, nullptr), "");
+}
+
+TEST_F(CoreCipher, DecrittRefusesBadHeadersAndPasswords) {
+  std::vector<uint8_t> bytes = Bytes("abc");
+  struct Case {
+    std::string pass, header;
+    int32_t error;
+  };
+  const std::vector<Case> cases = {
+      {"k", "", 13},
+      {"", "\x01\x02\x03\x04", 13},
+      {"   ", "\x01\x02\x03\x04", 13},
+      {"k", "\x01", 5},
+      {"k", "\x01\x02\x03", 5},
+      {"k", std::string("\xFE\x02\x03\x04"), 9},
+      {"k", std::string("\x01\xFF\x03\x04"), 9},
+      {"k", std::string("\x01\x02\xFE\x04"), 9},
+      {"k", std::string("\x01\x02\x03\xFE"), 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { Decritt(bytes, c.pass, c.header, keys_, nullptr); }), c.error)
+        << "header size " << c.header.size();
+    EXPECT_EQ(test::Text(bytes), "abc");
+  }
+  // Only the first four characters of a longer header count.
+  EXPECT_EQ(ErrorOf([&] { Decritt(bytes, "k", std::string("\x01\x02\x03\x04\xFF", 5), keys_, nullptr); }), 0);
+}
+
+int g_pumps = 0;
+void CountPump() { ++g_pumps; }
+
+TEST_F(CoreCipher, EventsRunAboutEveryThousandBytes) {
+  struct Case {
+    size_t length;
+    int enciphering, deciphering;
+  };
+  // Enciphering: after the bytes 1, 1002, 2003, ...; deciphering: after last - 1001, last - 2002, ...
+  for (const Case& c : std::vector<Case>{{1, 0, 0},
+                                         {2, 1, 0},
+                                         {1002, 1, 1},
+                                         {1003, 2, 1},
+                                         {2003, 2, 2},
+                                         {2004, 3, 2},
+                                         {20000, 20, 19},
+                                         {20021, 20, 20},
+                                         {20022, 21, 20}}) {
+    std::vector<uint8_t> bytes(c.length, 0x41);
+    SequenceRandomSource random;
+    g_pumps = 0;
+    const std::string header = Critt(bytes, "k", keys_, random, &CountPump);
+    EXPECT_EQ(g_pumps, c.enciphering) << c.length;
+    g_pumps = 0;
+    Decritt(bytes, "k", header, keys_, &CountPump);
+    EXPECT_EQ(g_pumps, c.deciphering) << c.length;
+    EXPECT_EQ(FirstDifference(bytes, std::vector<uint8_t>(c.length, 0x41)), c.length);
+  }
+}
+
+}  // namespace
+}  // namespace vlm
