@@ -7,6 +7,7 @@
 
 #include "common/error_numbers.h"
 #include "platform/win32/file_errors.h"
+#include "platform/win32/file_read_only.h"
 
 namespace vlm::platform {
 
@@ -56,6 +57,7 @@ DWORD CreationDisposition(Disposition disposition) {
 
 int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out) {
   out.Close();
+  if (access != Access::Read && win32::IsReadOnlyFile(path.c_str())) return err::PathFileAccess;
   HANDLE h = ::CreateFileA(path.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
                            CreationDisposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastFileError(FileOp::Open);

@@ -1,10 +1,14 @@
 // Deleting, replacing, attributes and folders.
 #include <windows.h>
+// The interface's own names, not the ANSI/wide macros of <windows.h>.
+#undef DeleteFile
+#undef ReplaceFile
 
 #include "common/error_numbers.h"
 #include "platform/file_attribute_filter.h"
 #include "platform/file_system.h"
 #include "platform/win32/file_errors.h"
+#include "platform/win32/file_read_only.h"
 
 namespace vlm::platform {
 
@@ -16,10 +20,12 @@ constexpr uint32_t kSettableBits = kKnownAttributeBits & ~attr::Directory;
 }  // namespace
 
 int32_t DeleteFile(const std::string& path) {
+  if (win32::IsReadOnlyFile(path.c_str())) return err::PathFileAccess;
   return ::DeleteFileA(path.c_str()) ? err::Ok : LastFileError(FileOp::Delete);
 }
 
 int32_t ReplaceFile(const std::string& source, const std::string& target) {
+  if (win32::IsReadOnlyFile(target.c_str())) return err::PathFileAccess;
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
   return ::MoveFileExA(source.c_str(), target.c_str(), flags) ? err::Ok : LastFileError(FileOp::Delete);
 }
