@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "common/clock.h"
@@ -27,31 +26,9 @@
 #include "platform/file_system.h"
 #include "users/password_hash.h"
 #include "users/status_user.h"
+#include "users/user_records.h"
 
 namespace vlm {
-
-// One account, in the order of its fields in the store's text.
-struct UserRecord {
-  std::string User;   // stored trimmed
-  std::string Pass;   // the password's hash text
-  int32_t Priv = 0;   // priv::Amministratore or priv::Utente
-  int32_t Stato = 0;  // a CStatusUser state
-  int32_t DayPass = 0;
-  int32_t DayStop = 0;
-  Date LastLogin = kZeroDate;
-  Date LastPass = kZeroDate;
-
-  friend bool operator==(const UserRecord&, const UserRecord&) = default;
-};
-
-// One password-history entry.
-struct OldPassRecord {
-  std::string User;  // stored trimmed
-  std::string Pass;  // the password's hash text
-  Date Recorded = kZeroDate;
-
-  friend bool operator==(const OldPassRecord&, const OldPassRecord&) = default;
-};
 
 class CUsers {
  public:
@@ -92,9 +69,10 @@ class CUsers {
 
   // Loads the store: 0, 53 when missing, 62 when a length or count field lies beyond the
   // file, the cipher's number when the account text does not decipher, 13 for text that
-  // is not hexadecimal or a field that does not convert, 9 for a record with too few
-  // fields. A store whose account list is empty is deleted (and 0 returned); a damaged
-  // store is never deleted. What was read before a failure stays in memory.
+  // is not hexadecimal, a field that does not convert or an account text that holds no
+  // record at all, 9 for a record with too few fields. A store whose account text is
+  // empty is deleted (and 0 returned); a damaged store is never deleted. What was read
+  // before a failure stays in memory.
   [[nodiscard]] int32_t GetData();
   // Writes the store whole: 0 or the failure's number. The three texts are enciphered
   // before the file is touched, and the new content replaces the old one only once it is
@@ -107,11 +85,11 @@ class CUsers {
   [[nodiscard]] std::string UdtToString() const;
   [[nodiscard]] std::string UdtToString2() const;
 
-  [[nodiscard]] const std::string& ActiveUsr() const noexcept { return activeUsr_; }
-  void ActiveUsr(const std::string& sNew) { activeUsr_ = sNew; }
+  [[nodiscard]] const std::string& ActiveUsr() const noexcept { return tables_.activeUsr; }
+  void ActiveUsr(const std::string& sNew) { tables_.activeUsr = sNew; }
 
-  [[nodiscard]] int32_t Count() const noexcept { return count_; }
-  [[nodiscard]] int32_t OldCount() const noexcept { return oldCount_; }
+  [[nodiscard]] int32_t Count() const noexcept { return tables_.count; }
+  [[nodiscard]] int32_t OldCount() const noexcept { return tables_.oldCount; }
 
   // The selected account (0 selects a spare record that is never saved). Writing a value
   // above Count raises -1 "Indice oltre il valore massimo" and keeps the old value.
@@ -183,10 +161,6 @@ class CUsers {
  private:
   [[nodiscard]] UserRecord& Selected();
   [[nodiscard]] const UserRecord& Selected() const;
-  [[nodiscard]] UserRecord& Account(int32_t n);
-  [[nodiscard]] const UserRecord& Account(int32_t n) const;
-  [[nodiscard]] OldPassRecord& OldEntry(int32_t n);
-  [[nodiscard]] const OldPassRecord& OldEntry(int32_t n) const;
   [[nodiscard]] std::string HashPassword(const std::string& sPass) const;
   [[nodiscard]] int32_t LoadStore();
   [[nodiscard]] int32_t WriteStore();
@@ -201,13 +175,8 @@ class CUsers {
   CStatusUser status_;
   CRegistry registry_;
 
-  // Index 0 of each table is the spare record; records 1..room follow.
-  std::vector<UserRecord> users_;
-  std::vector<OldPassRecord> oldPass_;
-  int32_t count_ = 0;
-  int32_t oldCount_ = 0;
+  users_detail::StoreTables tables_;
   int32_t index_ = 0;
-  std::string activeUsr_;
   bool lockOnMe_ = false;
   platform::File lock_;
 };

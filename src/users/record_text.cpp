@@ -1,0 +1,149 @@
+#include "users/record_text.h"
+
+#include <string_view>
+#include <vector>
+
+#include "common/numbers.h"
+#include "common/trapped_result.h"
+
+namespace vlm::users_detail {
+
+namespace {
+void AppendNumber(std::string& text, int32_t value) {
+  text += std::to_string(value);
+  text += kFieldSeparator;
+}
+
+void AppendDate(std::string& text, Date value) { text += FormatGeneralDate(value); }
+
+// The pieces of one record: the text between separators, empty pieces included.
+std::vector<std::string_view> Fields(std::string_view record) {
+  std::vector<std::string_view> fields;
+  if (record.empty()) return fields;  // no field at all, as splitting an empty text gives
+  for (size_t start = 0;;) {
+    const size_t sep = record.find(kFieldSeparator, start);
+    fields.push_back(record.substr(start, sep == std::string_view::npos ? sep : sep - start));
+    if (sep == std::string_view::npos) return fields;
+    start = sep + 1;
+  }
+}
+
+// Every piece before the last record end, in order; none when there is no record end.
+template <typename OnRecord>
+void ForEachRecord(std::string_view text, OnRecord&& onRecord) {
+  const size_t last = text.rfind(kRecordEnd);
+  if (last == std::string_view::npos) return;
+  int64_t n = 0;
+  for (size_t start = 0; start <= last;) {
+    const size_t end = text.find(kRecordEnd, start);
+    onRecord(++n, Fields(text.substr(start, end - start)));
+    start = end + 1;
+  }
+}
+
+std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t i) {
+  if (i >= fields.size()) Raise(err::SubscriptOutOfRange);
+  return fields[i];
+}
+
+int32_t NumberField(const std::vector<std::string_view>& fields, size_t i) {
+  return RoundToInt32(RegionalNumber(FieldAt(fields, i)));
+}
+
+Date DateField(const std::vector<std::string_view>& fields, size_t i) {
+  const std::optional<Date> parsed = ParseDate(std::string(FieldAt(fields, i)));
+  if (!parsed) Raise(err::TypeMismatch);
+  return *parsed;
+}
+
+
+bool HasSeparator(std::string_view name) {
+  return name.find(kFieldSeparator) != std::string_view::npos || name.find(kRecordEnd) != std::string_view::npos;
+}
+
+template <typename Record>
+bool NamesFit(const std::vector<Record>& table, int32_t count) {
+  for (int64_t n = 1; n <= count; ++n) {
+    if (HasSeparator(RecordAt(table, n).User)) return false;
+  }
+  return true;
+}
+
+void AppendNameAndPass(std::string& text, const std::string& user, const std::string& pass) {
+  text += user;
+  text += kFieldSeparator;
+  text += pass;
+  text += kFieldSeparator;
+}
+
+// Fills records 1, 2, ... of `table` from the text: the name and password, then what
+// `fillRest` takes. Fields are stored one by one, so a failing record keeps what came
+// before its failure.
+template <typename Record, typename FillRest>
+int32_t ParseRecords(const std::string& text, std::vector<Record>& table, FillRest&& fillRest) {
+  return TrappedResult([&] {
+    ForEachRecord(text, [&](int64_t n, const std::vector<std::string_view>& fields) {
+      Record& r = PlaceRecord(table, n);
+      r.User = FieldAt(fields, 0);
+      r.Pass = FieldAt(fields, 1);
+      fillRest(r, fields);
+    });
+    return err::Ok;
+  });
+}
+}  // namespace
+
+std::string AccountText(const StoreTables& tables) {
+  std::string text;
+  for (int64_t n = 1; n <= tables.count; ++n) {
+    const UserRecord& r = RecordAt(tables.users, n);
+    AppendNameAndPass(text, r.User, r.Pass);
+    AppendNumber(text, r.Priv);
+    AppendNumber(text, r.Stato);
+    AppendNumber(text, r.DayPass);
+    AppendNumber(text, r.DayStop);
+    AppendDate(text, r.LastLogin);
+    text += kFieldSeparator;
+    AppendDate(text, r.LastPass);
+    text += kRecordEnd;
+  }
+  return text;
+}
+
+std::string HistoryText(const StoreTables& tables) {
+  std::string text;
+  for (int64_t n = 1; n <= tables.oldCount; ++n) {
+    const OldPassRecord& r = RecordAt(tables.oldPass, n);
+    AppendNameAndPass(text, r.User, r.Pass);
+    AppendDate(text, r.Recorded);
+    text += kRecordEnd;
+  }
+  return text;
+}
+
+bool NamesFitLayout(const StoreTables& tables) {
+  return NamesFit(tables.users, tables.count) && NamesFit(tables.oldPass, tables.oldCount);
+}
+
+int32_t ParseAccountText(const std::string& text, StoreTables& tables, bool& emptyList) {
+  // Only an empty text is an empty list; text without any record end is damage, and a
+  // damaged store must never be taken for an empty one (which loading deletes).
+  emptyList = text.empty();
+  if (!emptyList && text.find(kRecordEnd) == std::string::npos) return err::TypeMismatch;
+  return ParseRecords(text, tables.users, [](UserRecord& r, const std::vector<std::string_view>& fields) {
+    r.Priv = NumberField(fields, 2);
+    r.Stato = NumberField(fields, 3);
+    r.DayPass = NumberField(fields, 4);
+    r.DayStop = NumberField(fields, 5);
+    r.LastLogin = DateField(fields, 6);
+    r.LastPass = DateField(fields, 7);
+  });
+}
+
+int32_t ParseHistoryText(const std::string& text, StoreTables& tables) {
+  return ParseRecords(text, tables.oldPass, [](OldPassRecord& r, const std::vector<std::string_view>& fields) {
+    r.Recorded = DateField(fields, 2);
+  });
+}
+
+}  // namespace vlm::users_detail

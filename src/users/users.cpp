@@ -1,0 +1,202 @@
+// CUsers: creation, the store lock, loading, saving and the fields of the selected account.
+#include "users/users.h"
+
+#include <array>
+
+#include "common/ansi.h"
+#include "common/kor_common.h"
+#include "users/record_text.h"
+#include "users/store_format.h"
+
+namespace vlm {
+
+namespace {
+using users_detail::RecordAt;
+
+// The store's file name, held by the product only in enciphered form.
+std::string StoreFileName(const ProductConfig& config, const CGenCrypt& crypt) {
+  return crypt.DecStoS(CGenCrypt::DeHexString(config.storeNameHex), config.storeNameKey);
+}
+
+// A name beside the store for the new content, unique to this save.
+std::string TemporaryPathBeside(const std::string& storePath) {
+  std::array<uint8_t, 4> tag{};
+  SystemSalt(tag);
+  std::string text(tag.begin(), tag.end());
+  return storePath + ".~" + CGenCrypt::HexString(text) + ".tmp";
+}
+
+// Writes the whole content to a new file and puts it in place of the store.
+int32_t ReplaceWhole(const std::string& storePath, const std::vector<uint8_t>& content) {
+  const std::string temporary = TemporaryPathBeside(storePath);
+  platform::File out;
+  int32_t rc = platform::OpenFile(temporary, platform::Access::Write, platform::Share::None,
+                                  platform::Disposition::CreateAlways, out);
+  if (rc != err::Ok) return rc;
+  rc = out.Write(content);
+  if (rc == err::Ok) rc = out.Flush();
+  out.Close();
+  if (rc == err::Ok) rc = platform::ReplaceFile(temporary, storePath);
+  if (rc != err::Ok) (void)platform::DeleteFile(temporary);
+  return rc;
+}
+
+// The access error another process's deny-write lock gives, before anything is written.
+int32_t CheckWritable(const std::string& storePath) {
+  platform::File probe;
+  const int32_t rc = platform::OpenFile(storePath, platform::Access::Write, platform::Share::ReadWrite,
+                                        platform::Disposition::OpenExisting, probe);
+  return rc == err::FileNotFound ? err::Ok : rc;
+}
+}  // namespace
+
+CUsers::CUsers() : CUsers(Setup{}) {}
+
+CUsers::CUsers(Setup setup)
+    : clock_(setup.clock != nullptr ? setup.clock : &DefaultClock()),
+      salt_(std::move(setup.salt)),
+      passwordIterations_(setup.passwordIterations) {
+  const ProductConfig& config = setup.config != nullptr ? *setup.config : ProductConfiguration();
+  crypt_ = std::make_unique<CGenCrypt>(config, std::move(setup.random));
+  dataKey_ = config.dataKey;
+  storePath_ = setup.storePath.empty() ? KorCommon::SystemDir() + StoreFileName(config, *crypt_)
+                                       : std::move(setup.storePath);
+}
+
+CUsers::~CUsers() {
+  try {
+    (void)UnlockFile();
+  } catch (...) {
+  }
+  lock_.Close();
+}
+
+void CUsers::Constructor(bool /*fLockOnMe*/) { lockOnMe_ = true; }
+
+int32_t CUsers::LockFile() {
+  if (!lockOnMe_ || lock_.IsOpen()) return 0;
+  try {
+    if (!KorCommon::FileExists(storePath_)) return 0;
+    platform::File held;
+    if (platform::OpenFile(storePath_, platform::Access::Read, platform::Share::Read,
+                           platform::Disposition::OpenExisting, held) == err::Ok) {
+      lock_ = std::move(held);
+    }
+  } catch (...) {
+  }
+  return 0;
+}
+
+int32_t CUsers::UnlockFile() {
+  if (lockOnMe_) lock_.Close();
+  return 0;
+}
+
+int32_t CUsers::GetData() {
+  (void)UnlockFile();
+  const int32_t rc = LoadStore();
+  (void)LockFile();
+  return rc;
+}
+
+int32_t CUsers::LoadStore() {
+  std::vector<uint8_t> bytes;
+  try {
+    platform::File in;
+    if (const int32_t rc = platform::OpenFile(storePath_, platform::Access::Read, platform::Share::ReadWrite,
+                                              platform::Disposition::OpenExisting, in);
+        rc != err::Ok) {
+      return rc;
+    }
+    int64_t length = 0;
+    if (const int32_t rc = in.Length(length); rc != err::Ok) return rc;
+    // The file's own size bounds what is read; every field is checked against it.
+    bytes.resize(static_cast<size_t>(length));
+    if (const int32_t rc = in.ReadExact(bytes); rc != err::Ok) return rc;
+  } catch (const std::bad_alloc&) {
+    return err::OutOfMemory;
+  }
+  const users_detail::StoreCodec codec(*crypt_, dataKey_);
+  const users_detail::LoadOutcome outcome = users_detail::DecodeStore(bytes, codec, tables_);
+  // A store without accounts is removed, but only once it has loaded whole: a damaged
+  // store is never deleted.
+  if (outcome.error == err::Ok && outcome.accountListEmpty) (void)KorCommon::KillFile(storePath_, false);
+  return outcome.error;
+}
+
+int32_t CUsers::SaveData() {
+  (void)UnlockFile();
+  PackLists();
+  const int32_t rc = WriteStore();
+  (void)LockFile();
+  return rc;
+}
+
+int32_t CUsers::WriteStore() {
+  // Everything is enciphered before the file is touched: a text the cipher refuses must
+  // not turn into a store that loads as empty.
+  std::vector<uint8_t> content;
+  const users_detail::StoreCodec codec(*crypt_, dataKey_);
+  if (const int32_t rc = users_detail::EncodeStore(tables_, codec, content); rc != err::Ok) return rc;
+  try {
+    if (const int32_t rc = CheckWritable(storePath_); rc != err::Ok) return rc;
+    return ReplaceWhole(storePath_, content);
+  } catch (const std::bad_alloc&) {
+    return err::OutOfMemory;
+  }
+}
+
+void CUsers::PackLists() {
+  auto pack = [](auto& table, int32_t& count) {
+    using Record = typename std::decay_t<decltype(table)>::value_type;
+    int32_t kept = 0;
+    const int64_t last = std::min<int64_t>(count, static_cast<int64_t>(table.size()) - 1);
+    for (int64_t n = 1; n <= last; ++n) {
+      if (IsBlank(table[static_cast<size_t>(n)].User)) continue;
+      ++kept;
+      if (kept != n) table[static_cast<size_t>(kept)] = std::move(table[static_cast<size_t>(n)]);
+    }
+    // The places given up read as empty records; the table keeps its room.
+    for (int64_t n = kept + 1; n <= last; ++n) table[static_cast<size_t>(n)] = Record{};
+    if (count <= last) count = kept;
+  };
+  pack(tables_.users, tables_.count);
+  pack(tables_.oldPass, tables_.oldCount);
+}
+
+std::string CUsers::UdtToString() const { return users_detail::AccountText(tables_); }
+
+std::string CUsers::UdtToString2() const { return users_detail::HistoryText(tables_); }
+
+void CUsers::Index(int32_t lIndex) {
+  if (lIndex > tables_.count) throw AppError(-1, "CUsers.Index", "Indice oltre il valore massimo");
+  index_ = lIndex;
+}
+
+UserRecord& CUsers::Selected() { return RecordAt(tables_.users, index_); }
+const UserRecord& CUsers::Selected() const { return RecordAt(tables_.users, index_); }
+
+std::string CUsers::User() const { return Selected().User; }
+std::string CUsers::Pass() const { return Selected().Pass; }
+void CUsers::Pass(const std::string& sNew) { Selected().Pass = HashPassword(sNew); }
+int32_t CUsers::Priv() const { return Selected().Priv; }
+std::string CUsers::Priv_D() const { return PrivText(Selected().Priv); }
+int32_t CUsers::DayPass() const { return Selected().DayPass; }
+void CUsers::DayPass(int32_t lDayPass) { Selected().DayPass = lDayPass; }
+int32_t CUsers::DayStop() const { return Selected().DayStop; }
+void CUsers::DayStop(int32_t lDayStop) { Selected().DayStop = lDayStop; }
+Date CUsers::LastLogin() const { return Selected().LastLogin; }
+void CUsers::LastLogin(Date dtLastLogin) { Selected().LastLogin = dtLastLogin; }
+Date CUsers::LastPass() const { return Selected().LastPass; }
+void CUsers::LastPass(Date dtLastPass) { Selected().LastPass = dtLastPass; }
+int32_t CUsers::Stato() const { return Selected().Stato; }
+void CUsers::Stato(int32_t lNew) { Selected().Stato = lNew; }
+std::string CUsers::Stato_D() const { return CStatusUser::Status_D(Selected().Stato); }
+
+bool CUsers::CheckPass(const std::string& sPass) const { return VerifyPasswordText(sPass, Selected().Pass); }
+
+std::string CUsers::HashPassword(const std::string& sPass) const {
+  return HashPasswordText(sPass, passwordIterations_, salt_);
+}
+
+}  // namespace vlm
