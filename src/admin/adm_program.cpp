@@ -1,0 +1,107 @@
+#include "admin/adm_program.h"
+
+#include <exception>
+#include <new>
+
+#include "admin/adm_failure.h"
+#include "admin/command_line.h"
+#include "admin/commands.h"
+#include "admin/store_session.h"
+#include "common/app_error.h"
+
+namespace vlm::adm {
+
+namespace {
+using Handler = Exit (*)(const Environment&, const CommandLine&);
+
+struct Command {
+  const char* name;
+  Handler handler;
+};
+
+const Command kCommands[] = {
+    {"elenco", &ListAccounts},          {"aggiungi", &AddAccount},
+    {"modifica", &EditAccount},         {"sospendi", &SuspendAccount},
+    {"riattiva", &ReactivateAccount},   {"elimina", &DeleteAccount},
+    {"password", &ChangePassword},      {"svuota-storico", &PurgeHistory},
+    {"distruggi-archivio", &DestroyStore}, {"impostazioni", &CheckerSettings},
+    {"avvio-automatico", &AutoStart},   {"log", &Logs},
+};
+
+Exit Dispatch(const std::vector<std::string>& args, const Environment& env) {
+  const CommandLine line = ParseCommandLine(args);
+  const std::string command = line.Word(0);
+  if (command.empty()) Fail(Exit::Usage, UsageText());
+  if (command == "aiuto") {
+    env.terminal->Out(UsageText());
+    return Exit::Ok;
+  }
+  for (const Command& c : kCommands) {
+    if (command == c.name) return c.handler(env, line);
+  }
+  Fail(Exit::Usage, "Comando sconosciuto: " + command + "\nPer l'elenco dei comandi: VelmoranAdm aiuto");
+}
+}  // namespace
+
+std::string UsageText() {
+  return "Uso: VelmoranAdm <comando> [argomenti] [opzioni]\n"
+         "\n"
+         "Utenti (serve un amministratore attivo: --utente <nome>, la password viene chiesta):\n"
+         "  elenco [--tsv]                        elenca gli utenti\n"
+         "  aggiungi <nome> [--admin | --privilegio amministratore|utente]\n"
+         "           [--giorni-password N] [--giorni-inattivita N]\n"
+         "                                        aggiunge un utente (chiede la sua password due volte);\n"
+         "                                        senza archivio crea il primo amministratore (con --admin)\n"
+         "  modifica <nome> [--privilegio ...] [--giorni-password N] [--giorni-inattivita N]\n"
+         "  sospendi <nome> | riattiva <nome> | elimina <nome>\n"
+         "  password <nome>                       cambia la password (rifiuta quelle gi\xE0 usate)\n"
+         "  svuota-storico                        svuota lo storico delle password\n"
+         "  distruggi-archivio --conferma         cancella l'archivio utenti\n"
+         "\n"
+         "Controllo attivit\xE0:\n"
+         "  impostazioni [--tsv]                  mostra Autolk, WriteLog e MaxDaysLog\n"
+         "  impostazioni <nome> [valore]          mostra o scrive un'impostazione\n"
+         "  avvio-automatico [mostra|attiva|rimuovi]\n"
+         "\n"
+         "Log giornalieri (solo amministratori):\n"
+         "  log giorni [--tsv]                    i giorni che hanno un log\n"
+         "  log copia <aaaa-mm-gg> <file>         scrive il log di un giorno in chiaro\n"
+         "  log pulisci [--giorni N]              rimuove i log pi\xF9 vecchi di N giorni (di MaxDaysLog)\n"
+         "\n"
+         "Opzioni di tutti i comandi:\n"
+         "  --utente <nome>        l'amministratore che autorizza il comando\n"
+         "  --archivio <file>      un altro archivio utenti (predefinito: quello del sistema)\n"
+         "  --cartella-log <dir>   un'altra cartella dei log (predefinita: Vlmhist nella cartella di sistema)\n"
+         "  --attesa <secondi>     attesa massima dell'archivio dal controllo attivit\xE0 (5)\n"
+         "  --forza                prende l'archivio anche se il canale lo dice in uso da un altro programma\n"
+         "\n"
+         "Le password si digitano senza eco; se l'input non \xE8 un terminale si leggono dall'input, una per riga.\n"
+         "Uscita: 0 riuscito, 1 uso errato, 2 accesso negato, 3 archivio occupato, 4 richiesta rifiutata,\n"
+         "        5 errore di file o registro, 6 log copiato con righe non decifrabili.\n";
+}
+
+int RunAdministration(const std::vector<std::string>& args, const Environment& env) noexcept {
+  try {
+    try {
+      return static_cast<int>(Dispatch(args, env));
+    } catch (const AdmFailure& failure) {
+      env.terminal->Err(std::string(failure.what()) + "\n");
+      return static_cast<int>(failure.Code());
+    } catch (const AppError& e) {
+      env.terminal->Err("Errore: " + (e.Description().empty() ? ErrorText(e.Number()) : e.Description()) + " (" +
+                        std::to_string(e.Number()) + ")\n");
+      return static_cast<int>(Exit::Failure);
+    } catch (const std::bad_alloc&) {
+      env.terminal->Err("Errore: memoria esaurita.\n");
+      return static_cast<int>(Exit::Failure);
+    } catch (const std::exception& e) {
+      env.terminal->Err(std::string("Errore: ") + e.what() + "\n");
+      return static_cast<int>(Exit::Failure);
+    }
+  } catch (...) {
+    // Even the message could not be written.
+    return static_cast<int>(Exit::Failure);
+  }
+}
+
+}  // namespace vlm::adm

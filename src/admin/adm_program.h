@@ -1,0 +1,19 @@
+#pragma once
+// The administration program "VelmoranAdm": accounts of the user store, the checker's
+// settings and auto-start, and the daily logs, from the command line.
+#include <string>
+#include <vector>
+
+#include "admin/environment.h"
+
+namespace vlm::adm {
+
+// Runs one command line (without the program name) and returns the exit code: 0 on
+// success, one of the Exit codes with an Italian message on standard error otherwise.
+// Never throws.
+[[nodiscard]] int RunAdministration(const std::vector<std::string>& args, const Environment& env) noexcept;
+
+// The usage text.
+[[nodiscard]] std::string UsageText();
+
+}  // namespace vlm::adm

@@ -1,0 +1,73 @@
+#pragma once
+// The user store as one command of the administration program uses it. Passwords are
+// asked first, before the store is taken, so that nobody waits for the store while a
+// person types. A change takes the store through the command channel and holds its lock
+// until the session ends; reading only loads it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "admin/command_line.h"
+#include "admin/environment.h"
+#include "admin/store_hand_over.h"
+#include "users/users.h"
+
+namespace vlm::adm {
+
+// "errore 53: Impossibile trovare il file" for a run-time error number.
+[[nodiscard]] std::string ErrorText(int32_t number);
+
+class StoreSession {
+ public:
+  StoreSession(const Environment& env, const CommandLine& line);
+  ~StoreSession();
+  StoreSession(const StoreSession&) = delete;
+  StoreSession& operator=(const StoreSession&) = delete;
+
+  [[nodiscard]] bool StoreExists() const;
+
+  // The administrator named by --utente and the password typed for him; ends with an
+  // access failure when either is missing.
+  void AskAdministrator();
+
+  // Loads the store without taking it (for reading).
+  CUsers& Load();
+  // Takes the store from whoever guards it, then loads it and holds its lock. A missing
+  // store is allowed only when `mayBeMissing`.
+  CUsers& TakeForChange(bool mayBeMissing = false);
+
+  // Checks the credentials asked by AskAdministrator against the loaded store: an active
+  // administrator with that password. Ends with an access failure otherwise.
+  void Authenticate();
+
+  // The usual order: the administrator's password (unless asked already), then the store
+  // taken for a change or loaded for reading, then the check of the credentials.
+  CUsers& TakeAsAdministrator();
+  CUsers& LoadAsAdministrator();
+
+  // Writes the store; ends with a failure that says why when it cannot.
+  void Save();
+
+  [[nodiscard]] CUsers& Users() { return *users_; }
+
+ private:
+  void LoadInto(bool mayBeMissing);
+
+  const Environment& env_;
+  const CommandLine& line_;
+  // Declared before the store: at the end the store's lock goes first, and only then
+  // does the channel give the store back.
+  StoreClaim claim_;
+  std::unique_ptr<CUsers> users_;
+  std::string adminName_;
+  std::optional<std::string> adminPassword_;
+};
+
+// Asks a new password twice; ends with a refusal when the two differ or the password is
+// too short, with an access failure when input ends.
+[[nodiscard]] std::string AskNewPassword(Terminal& terminal, const std::string& user);
+
+// The shortest password the program accepts.
+inline constexpr size_t kMinPasswordLength = 8;
+
+}  // namespace vlm::adm

@@ -1,0 +1,29 @@
+#pragma once
+// Where the administration program talks to its user: messages out, passwords in. The
+// program's logic speaks only to this interface, so tests can stand in for a terminal.
+#include <optional>
+#include <string>
+
+namespace vlm::adm {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Results, on standard output.
+  virtual void Out(const std::string& text) = 0;
+  // Messages and warnings, on standard error.
+  virtual void Err(const std::string& text) = 0;
+  // A password: typed without echo after `prompt` at a terminal, otherwise the next line
+  // of standard input. Nothing at the end of input.
+  [[nodiscard]] virtual std::optional<std::string> Secret(const std::string& prompt) = 0;
+};
+
+// The process's own terminal or redirected standard streams.
+class SystemTerminal final : public Terminal {
+ public:
+  void Out(const std::string& text) override;
+  void Err(const std::string& text) override;
+  [[nodiscard]] std::optional<std::string> Secret(const std::string& prompt) override;
+};
+
+}  // namespace vlm::adm

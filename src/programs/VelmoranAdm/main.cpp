@@ -1,0 +1,13 @@
+// VelmoranAdm: the product's administration program, a console program.
+#include "admin/adm_program.h"
+#include "admin/environment.h"
+#include "admin/terminal.h"
+#include "platform/console.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  vlm::platform::SetArguments(argc, argv);
+  vlm::adm::SystemTerminal terminal;
+  const vlm::adm::Environment env = vlm::adm::SystemEnvironment(terminal);
+  return vlm::adm::RunAdministration(vlm::platform::ProgramArguments(argc, argv), env);
+}

@@ -1,0 +1,500 @@
+// The administration program end to end: the built program run as a separate process
+// with its input fed and its outputs and exit code checked, on a store, a log folder,
+// settings and auto-start entries of the test's own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "admin/adm_process.h"
+#include "checker/mopt.h"
+#include "common/ansi.h"
+#include "common/channel.h"
+#include "common/mapped_file.h"
+#include "log/crypt_log.h"
+#include "platform/process.h"
+#include "support/test_support.h"
+#include "users/users.h"
+
+namespace vlm {
+namespace {
+
+using test::AdmRun;
+using test::PathExists;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+constexpr char kAdmin[] = "mario";
+constexpr char kAdminPass[] = "segreto123";
+
+// What the program shows for an ANSI text: UTF-8 on a POSIX terminal, the bytes on Windows.
+std::string Shown(const std::string& ansi) {
+#ifdef _WIN32
+  return ansi;
+#else
+  return AnsiToUtf8(ansi);
+#endif
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+class AdmProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The POSIX folders and registry of this test; on Windows the store and the logs are
+    // given by option and the registry is the test prefix's.
+    platform::SetEnvironment("VELMORAN_SYSTEM_DIR", dir_ / "system32");
+    platform::SetEnvironment("VELMORAN_WINDOWS_DIR", dir_ / "windows");
+    platform::SetEnvironment("VELMORAN_REGISTRY_DIR", dir_ / "registry");
+    platform::SetEnvironment("XDG_CONFIG_HOME", dir_ / "config");
+    ASSERT_EQ(channel_.Create(channel::kName), 0);
+    channel_.SetItem("");
+  }
+  void TearDown() override { channel_.SetItem(""); }
+
+  // Runs the program on this test's store and log folder.
+  AdmRun Run(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.end(), {"--archivio", Store(), "--cartella-log", LogFolder()});
+    return test::RunAdm(dir_, args, input);
+  }
+  AdmRun AsAdmin(std::vector<std::string> args, const std::string& moreInput = {}) {
+    args.insert(args.end(), {"--utente", kAdmin});
+    return Run(args, std::string(kAdminPass) + "\n" + moreInput);
+  }
+
+  void CreateFirstAdministrator() {
+    const AdmRun run = Run({"aggiungi", kAdmin, "--admin"}, Lines({kAdminPass, kAdminPass}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  void AddUser(const std::string& name, const std::string& password) {
+    const AdmRun run = AsAdmin({"aggiungi", name}, Lines({password, password}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+
+  [[nodiscard]] std::string Store() const { return dir_ / "store.dat"; }
+  [[nodiscard]] std::string LogFolder() const { return dir_ / "Vlmhist"; }
+
+  // The store as another program of the product reads it.
+  std::unique_ptr<CUsers> LoadStore() {
+    CUsers::Setup setup;
+    setup.storePath = Store();
+    auto users = std::make_unique<CUsers>(setup);
+    EXPECT_EQ(users->GetData(), 0);
+    return users;
+  }
+
+  test::TempDir dir_;
+  CMappedFile channel_;
+};
+
+TEST_F(AdmProgramTest, UsageAndUnknownCommands) {
+  const AdmRun help = test::RunAdm(dir_, {"aiuto"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Uso: VelmoranAdm"), std::string::npos);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "Uso: VelmoranAdm"},
+      {{"ballare"}, "Comando sconosciuto: ballare"},
+      {{"elenco", "--colori"}, "Opzione sconosciuta: --colori"},
+      {{"aggiungi"}, "Argomenti insufficienti"},
+      {{"aggiungi", "a", "b"}, "Troppi argomenti"},
+      {{"elenco", "--utente"}, "Manca il valore dell'opzione --utente"},
+      {{"aggiungi", "a", "--giorni-password", "molti"}, "--giorni-password vuole un numero intero"},
+      {{"sospendi", "a", "--admin"}, "L'opzione --admin non vale per questo comando"},
+      {{"log", "copia", "29/10/2004", "x.txt"}, "Giorno non valido"},
+      {{"distruggi-archivio"}, "--conferma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const AdmRun run = test::RunAdm(dir_, c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(Shown(c.message)), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(AdmProgramTest, TheFirstAdministratorStartsAStoreThatDoesNotExistYet) {
+  const AdmRun listing = AsAdmin({"elenco"});
+  EXPECT_EQ(listing.exitCode, 5);
+  EXPECT_NE(listing.err.find("non esiste"), std::string::npos) << listing.err;
+
+  const AdmRun plainUser = Run({"aggiungi", "luigi"}, Lines({"password1", "password1"}));
+  EXPECT_EQ(plainUser.exitCode, 4);
+  EXPECT_NE(plainUser.err.find("--admin"), std::string::npos);
+  EXPECT_FALSE(PathExists(Store()));
+
+  const AdmRun first = Run({"aggiungi", kAdmin, "--admin"}, Lines({kAdminPass, kAdminPass}));
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("Archivio utenti creato"), std::string::npos);
+
+  // From now on a change needs the administrator.
+  const AdmRun noCredentials = Run({"aggiungi", "anna", "--admin"}, Lines({"password1", "password1"}));
+  EXPECT_EQ(noCredentials.exitCode, 2);
+  EXPECT_NE(noCredentials.err.find("--utente"), std::string::npos);
+
+  auto users = LoadStore();
+  ASSERT_EQ(users->Count(), 1);
+  users->Index(1);
+  EXPECT_EQ(users->User(), kAdmin);
+  EXPECT_EQ(users->Priv(), priv::Amministratore);
+  EXPECT_EQ(users->Stato(), CStatusUser::Attivo());
+  EXPECT_TRUE(users->CheckPass(kAdminPass));
+  EXPECT_NE(users->Pass(), kAdminPass) << "the password is not kept in the clear";
+}
+
+TEST_F(AdmProgramTest, AddingUsersAndListingThem) {
+  CreateFirstAdministrator();
+  const std::string accented = "citt\xE0" "1234";
+  const AdmRun add = AsAdmin({"aggiungi", "luigi", "--giorni-password", "60", "--giorni-inattivita", "30"},
+                             Lines({Shown(accented), Shown(accented)}));
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  const AdmRun admin = AsAdmin({"aggiungi", "anna", "--privilegio", "amministratore"}, Lines({"annapass1", "annapass1"}));
+  ASSERT_EQ(admin.exitCode, 0) << admin.err;
+
+  const AdmRun twice = AsAdmin({"aggiungi", "luigi"}, Lines({"altrapass1", "altrapass1"}));
+  EXPECT_EQ(twice.exitCode, 4);
+  EXPECT_NE(twice.err.find("luigi"), std::string::npos);
+
+  const AdmRun tsv = AsAdmin({"elenco", "--tsv"});
+  ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+  std::vector<std::string> rows;
+  for (size_t start = 0, end; (end = tsv.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(tsv.out.substr(start, end - start));
+  }
+  ASSERT_EQ(rows.size(), 4U) << tsv.out;
+  EXPECT_EQ(rows[0], "nome\tprivilegio\tstato\tgiorni_password\tgiorni_inattivita\tultimo_accesso\tultimo_cambio_password");
+  EXPECT_EQ(rows[1].rfind("mario\tAmministratore\tAttivo\t90\t180\t", 0), 0U) << rows[1];
+  EXPECT_EQ(rows[2].rfind("luigi\tUtente\tAttivo\t60\t30\t", 0), 0U) << rows[2];
+  EXPECT_EQ(rows[3].rfind("anna\tAmministratore\tAttivo\t90\t180\t", 0), 0U) << rows[3];
+
+  const AdmRun table = AsAdmin({"elenco"});
+  ASSERT_EQ(table.exitCode, 0);
+  EXPECT_NE(table.out.find(Shown("Validit\xE0 password")), std::string::npos) << table.out;
+
+  // The password typed on a UTF-8 terminal is stored as the product's ANSI text.
+  auto users = LoadStore();
+  users->Index(users->FindUser("luigi", false));
+  EXPECT_TRUE(users->CheckPass(accented));
+}
+
+TEST_F(AdmProgramTest, OnlyAnActiveAdministratorWithItsPasswordGetsIn) {
+  CreateFirstAdministrator();
+  AddUser("luigi", "luigipass1");
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+  } cases[] = {
+      {{"elenco", "--utente", kAdmin}, "sbagliata\n", 2},
+      {{"elenco", "--utente", "nessuno"}, std::string(kAdminPass) + "\n", 2},
+      {{"elenco", "--utente", "luigi"}, "luigipass1\n", 2},
+      {{"elenco", "--utente", kAdmin}, "", 2},
+      {{"elenco"}, std::string(kAdminPass) + "\n", 2},
+      {{"log", "giorni", "--utente", "luigi"}, "luigipass1\n", 2},
+      {{"impostazioni", "Autolk", "60", "--utente", "luigi"}, "luigipass1\n", 2},
+      {{"elenco", "--utente", kAdmin}, std::string(kAdminPass) + "\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const AdmRun run = Run(c.args, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  // A suspended administrator is no administrator.
+  AddUser("anna", "annapass1");
+  ASSERT_EQ(AsAdmin({"modifica", "anna", "--admin"}).exitCode, 0);
+  ASSERT_EQ(AsAdmin({"sospendi", "anna"}).exitCode, 0);
+  EXPECT_EQ(Run({"elenco", "--utente", "anna"}, "annapass1\n").exitCode, 2);
+}
+
+TEST_F(AdmProgramTest, ChangingAPasswordRefusesOnesUsedBefore) {
+  CreateFirstAdministrator();
+  AddUser("luigi", "primapass1");
+  const struct {
+    const char* newPassword;
+    const char* confirmation;
+    int exitCode;
+  } steps[] = {
+      {"secondapass", "secondapass", 0},
+      {"primapass1", "primapass1", 4},    // the first one, in the history
+      {"secondapass", "secondapass", 4},  // the current one
+      {"terzapass1", "terzapassX", 4},    // the two do not match
+      {"corta", "corta", 4},              // too short
+      {"terzapass1", "terzapass1", 0},
+      {"secondapass", "secondapass", 4},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.newPassword);
+    const AdmRun run = AsAdmin({"password", "luigi"}, Lines({step.newPassword, step.confirmation}));
+    EXPECT_EQ(run.exitCode, step.exitCode) << run.err;
+  }
+  auto users = LoadStore();
+  users->Index(users->FindUser("luigi", false));
+  EXPECT_TRUE(users->CheckPass("terzapass1"));
+  EXPECT_GT(users->LastPass(), users->LastLogin() - 1.0) << "a new password restarts its age";
+  EXPECT_NE(users->FindOld("luigi", "primapass1"), 0);
+  EXPECT_NE(users->FindOld("luigi", "secondapass"), 0);
+
+  // Once the history is purged only the current password is refused.
+  const AdmRun purge = AsAdmin({"svuota-storico"});
+  ASSERT_EQ(purge.exitCode, 0) << purge.err;
+  EXPECT_EQ(LoadStore()->OldCount(), 0);
+  EXPECT_EQ(AsAdmin({"password", "luigi"}, Lines({"terzapass1", "terzapass1"})).exitCode, 4);
+  EXPECT_EQ(AsAdmin({"password", "luigi"}, Lines({"primapass1", "primapass1"})).exitCode, 0);
+  EXPECT_EQ(AsAdmin({"password", "nessuno"}, Lines({"primapass9", "primapass9"})).exitCode, 4);
+}
+
+TEST_F(AdmProgramTest, StatesAndFieldsChangeButAnActiveAdministratorAlwaysRemains) {
+  CreateFirstAdministrator();
+  AddUser("luigi", "luigipass1");
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* luigiState;
+  } steps[] = {
+      {{"sospendi", "luigi"}, 0, "Sospeso"},
+      {{"sospendi", "luigi"}, 0, "Sospeso"},  // already: nothing to do
+      {{"riattiva", "luigi"}, 0, "Attivo"},
+      {{"modifica", "luigi", "--giorni-password", "45"}, 0, "Attivo"},
+      {{"sospendi", kAdmin}, 4, "Attivo"},
+      {{"elimina", kAdmin}, 4, "Attivo"},
+      {{"modifica", kAdmin, "--privilegio", "utente"}, 4, "Attivo"},
+      {{"modifica", "luigi"}, 1, "Attivo"},
+      {{"elimina", "luigi"}, 0, "Eliminato"},
+      {{"riattiva", "luigi"}, 4, "Eliminato"},  // a deleted account is not found
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.args[0] + " " + step.args[1]);
+    const AdmRun run = AsAdmin(step.args);
+    EXPECT_EQ(run.exitCode, step.exitCode) << run.err;
+    auto users = LoadStore();
+    users->Index(users->FindUser("luigi", true));
+    EXPECT_EQ(users->Stato_D(), step.luigiState);
+    users->Index(users->FindUser(kAdmin, false));
+    EXPECT_EQ(users->Stato(), CStatusUser::Attivo());
+    EXPECT_EQ(users->Priv(), priv::Amministratore);
+  }
+  auto users = LoadStore();
+  users->Index(users->FindUser("luigi", true));
+  EXPECT_EQ(users->DayPass(), 45);
+  EXPECT_TRUE(users->CheckPass("luigipass1")) << "editing keeps the password";
+}
+
+TEST_F(AdmProgramTest, SettingsAreWrittenWhereTheCheckerReadsThem) {
+  CreateFirstAdministrator();
+  const MOpt::Settings settings;
+  std::vector<std::string> before;
+  for (const char* name : {MOpt::kAutolk, MOpt::kWriteLog, MOpt::kMaxDaysLog}) before.push_back(settings.Read(name));
+
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } writes[] = {
+      {{"impostazioni", "Autolk", "300"}, 0},
+      {{"impostazioni", "writelog", "1"}, 0},
+      {{"impostazioni", "MaxDaysLog", "30"}, 0},
+      {{"impostazioni", "WriteLog", "2"}, 4},
+      {{"impostazioni", "Autolk", "-5"}, 4},
+      {{"impostazioni", "MaxDaysLog", "molti"}, 4},
+      {{"impostazioni", "Colore", "1"}, 1},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.args[1]);
+    const AdmRun run = AsAdmin(w.args);
+    EXPECT_EQ(run.exitCode, w.exitCode) << run.err;
+  }
+  EXPECT_EQ(settings.Autolk(), 300);
+  EXPECT_TRUE(settings.WriteLog());
+  EXPECT_EQ(settings.MaxDaysLog(), 30);
+
+  const AdmRun one = Run({"impostazioni", "Autolk"});
+  EXPECT_EQ(one.exitCode, 0);
+  EXPECT_EQ(one.out, "300\n");
+  const AdmRun all = Run({"impostazioni", "--tsv"});
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_EQ(all.out, "Autolk\t300\nWriteLog\t1\nMaxDaysLog\t30\n");
+
+  const char* names[] = {MOpt::kAutolk, MOpt::kWriteLog, MOpt::kMaxDaysLog};
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(settings.Save(names[i], before[i]), 0);
+}
+
+TEST_F(AdmProgramTest, AutoStartIsSetShownAndRemoved) {
+  CreateFirstAdministrator();
+  const AdmRun on = AsAdmin({"avvio-automatico", "attiva"});
+  ASSERT_EQ(on.exitCode, 0) << on.err;
+  CUsers::Setup setup;
+  setup.storePath = Store();
+  CUsers users(setup);
+  const std::string run = users.GetAutoStart("VelmoranCk", true);
+  EXPECT_NE(run.find("VelmoranCk"), std::string::npos) << run;
+
+  const AdmRun shown = Run({"avvio-automatico"});
+  EXPECT_EQ(shown.exitCode, 0);
+  EXPECT_NE(shown.out.find(run), std::string::npos) << shown.out;
+#ifndef _WIN32
+  const std::string entry = dir_ / "config/autostart/velmoran-checker.desktop";
+  ASSERT_TRUE(PathExists(entry));
+  EXPECT_NE(ReadFileBytes(entry).find("Exec=\"" + run + "\""), std::string::npos) << ReadFileBytes(entry);
+#endif
+
+  const AdmRun off = AsAdmin({"avvio-automatico", "rimuovi"});
+  ASSERT_EQ(off.exitCode, 0) << off.err;
+  EXPECT_EQ(users.GetAutoStart("VelmoranCk", true), "");
+#ifndef _WIN32
+  EXPECT_FALSE(PathExists(entry));
+#endif
+  EXPECT_NE(Run({"avvio-automatico", "mostra"}).out.find("non impostato"), std::string::npos);
+}
+
+TEST_F(AdmProgramTest, LogsAreListedCopiedAndCleared) {
+  CreateFirstAdministrator();
+  for (const auto& [day, text] : std::vector<std::pair<Date, std::string>>{
+           {MakeDate(2004, 10, 28, 9, 0, 0), "mario 09:00:00 Aperta: Posta"},
+           {MakeDate(2004, 10, 29, 10, 30, 0), "mario 10:30:00 Attivata: Citt\xE0"}}) {
+    ManualClock clock(day);
+    CCryptLog log(CCryptLog::Setup{&clock, nullptr});
+    ASSERT_EQ(log.Constructor(LogFolder(), 30), 0);
+    ASSERT_EQ(log.Add(text), 0);
+    ASSERT_EQ(log.Add("seconda riga"), 0);
+  }
+
+  const AdmRun days = AsAdmin({"log", "giorni", "--tsv"});
+  ASSERT_EQ(days.exitCode, 0) << days.err;
+  EXPECT_EQ(days.out, "2004-10-28\n2004-10-29\n");
+
+  const std::string copy = dir_ / "copia.txt";
+  const AdmRun copied = AsAdmin({"log", "copia", "2004-10-29", copy});
+  ASSERT_EQ(copied.exitCode, 0) << copied.err;
+  EXPECT_EQ(ReadFileBytes(copy), "mario 10:30:00 Attivata: Citt\xE0\r\nseconda riga\r\n");
+
+  const AdmRun missing = AsAdmin({"log", "copia", "2004-10-27", copy});
+  EXPECT_EQ(missing.exitCode, 5);
+  EXPECT_NE(missing.err.find("2004-10-27"), std::string::npos);
+
+  // A damaged line is copied as it stands and reported.
+  const std::string dayFile = LogFolder() + platform::kPathSeparator + "L041028.txt";
+  WriteFileBytes(dayFile, ReadFileBytes(dayFile) + "GUASTA\r\n");
+  const AdmRun damaged = AsAdmin({"log", "copia", "2004-10-28", copy});
+  EXPECT_EQ(damaged.exitCode, 6);
+  EXPECT_NE(damaged.err.find("1 righe su 3 non si possono decifrare (righe 3)"), std::string::npos) << damaged.err;
+  EXPECT_EQ(ReadFileBytes(copy), "mario 09:00:00 Aperta: Posta\r\nseconda riga\r\nGUASTA\r\n");
+
+  // Every day of 2004 is far older than 30 days.
+  const AdmRun cleared = AsAdmin({"log", "pulisci", "--giorni", "30"});
+  ASSERT_EQ(cleared.exitCode, 0) << cleared.err;
+  EXPECT_FALSE(PathExists(dayFile));
+  const AdmRun none = AsAdmin({"log", "giorni"});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_NE(none.out.find("Nessun log"), std::string::npos);
+}
+
+TEST_F(AdmProgramTest, AnotherProgramsValueInTheChannelKeepsTheStoreUntilForced) {
+  CreateFirstAdministrator();
+  channel_.SetItem("AltroProgramma");
+  const AdmRun busy = AsAdmin({"aggiungi", "luigi"}, Lines({"luigipass1", "luigipass1"}));
+  EXPECT_EQ(busy.exitCode, 3);
+  EXPECT_NE(busy.err.find("AltroProgramma"), std::string::npos) << busy.err;
+  EXPECT_EQ(channel_.Item(), "AltroProgramma");
+  EXPECT_EQ(LoadStore()->Count(), 1);
+
+  const AdmRun forced = AsAdmin({"aggiungi", "luigi", "--forza"}, Lines({"luigipass1", "luigipass1"}));
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(channel_.Item(), channel::kLockPlease) << "the store is given back";
+  EXPECT_EQ(LoadStore()->Count(), 2);
+}
+
+// A checker stand-in guarding the store and answering the channel.
+class AdmHandOverTest : public AdmProgramTest {
+ protected:
+  void StartChecker(bool mute) {
+    const std::string marker = dir_ / "checker-ready";
+    ASSERT_EQ(platform::StartHidden(test::HelperPath("vlm_adm_checker"),
+                                    {Store(), marker, Journal(), mute ? "mute" : "answer"}, checker_),
+              0);
+    for (int i = 0; i < 3000 && !PathExists(marker); ++i) platform::Sleep(10);
+    ASSERT_TRUE(PathExists(marker)) << "the checker stand-in did not start";
+    ASSERT_EQ(channel_.Item(), channel::kGLockCk);
+  }
+  void TearDown() override {
+    if (checker_) {
+      channel_.SetItem(channel::kShutCk);
+      uint32_t exitCode = 0;
+      if (!platform::WaitProcess(checker_, 10000, exitCode)) (void)platform::KillProcess(checker_);
+    }
+    AdmProgramTest::TearDown();
+  }
+
+  [[nodiscard]] std::string Journal() const { return dir_ / "checker-journal.txt"; }
+  [[nodiscard]] std::string JournalText() const { return PathExists(Journal()) ? ReadFileBytes(Journal()) : ""; }
+
+  // True once the checker has taken the store back and holds its lock.
+  bool WaitUntilRelocked() {
+    for (int i = 0; i < 1000; ++i) {
+      const std::string journal = JournalText();
+      const size_t unlock = journal.rfind("unlock\n");
+      if (unlock != std::string::npos && journal.find("lock\n", unlock + 7) != std::string::npos) break;
+      platform::Sleep(10);
+    }
+    return channel_.Item() == channel::kGLockCk && StoreRefusesWriting();
+  }
+  bool StoreRefusesWriting() const {
+    platform::File probe;
+    return platform::OpenFile(Store(), platform::Access::Write, platform::Share::ReadWrite,
+                              platform::Disposition::OpenExisting, probe) == err::PermissionDenied;
+  }
+
+  platform::unique_process checker_;
+};
+
+TEST_F(AdmHandOverTest, TheCheckerHandsTheStoreOverAndTakesItBack) {
+  CreateFirstAdministrator();
+  StartChecker(false);
+  ASSERT_TRUE(StoreRefusesWriting()) << "the stand-in guards the store";
+  {
+    CUsers::Setup setup;
+    setup.storePath = Store();
+    CUsers other(setup);
+    ASSERT_EQ(other.GetData(), 0);
+    EXPECT_NE(other.SaveData(), 0) << "nobody writes while the checker guards the store";
+  }
+
+  const AdmRun add = AsAdmin({"aggiungi", "luigi", "--attesa", "10"}, Lines({"luigipass1", "luigipass1"}));
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  EXPECT_TRUE(WaitUntilRelocked()) << JournalText();
+  EXPECT_EQ(JournalText(), "unlock\nlock\n");
+  EXPECT_EQ(LoadStore()->Count(), 2) << "reading works while the checker guards the store";
+
+  // Reading needs no hand-over.
+  const AdmRun list = AsAdmin({"elenco", "--tsv"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("luigi\tUtente"), std::string::npos);
+  EXPECT_EQ(JournalText(), "unlock\nlock\n");
+
+  // A refused change gives the store back as well.
+  const AdmRun refused = AsAdmin({"sospendi", kAdmin, "--attesa", "10"});
+  EXPECT_EQ(refused.exitCode, 4);
+  EXPECT_TRUE(WaitUntilRelocked());
+  EXPECT_EQ(JournalText(), "unlock\nlock\nunlock\nlock\n");
+}
+
+TEST_F(AdmHandOverTest, ACheckerThatDoesNotAnswerEndsTheWaitWithAMessage) {
+  CreateFirstAdministrator();
+  StartChecker(true);
+  const AdmRun add = AsAdmin({"aggiungi", "luigi", "--attesa", "1"}, Lines({"luigipass1", "luigipass1"}));
+  EXPECT_EQ(add.exitCode, 3);
+  EXPECT_NE(add.err.find("entro 1 secondo."), std::string::npos) << add.err;
+  EXPECT_EQ(channel_.Item(), channel::kGLockCk) << "the channel says again what it said";
+  EXPECT_EQ(LoadStore()->Count(), 1);
+}
+
+}  // namespace
+}  // namespace vlm
