@@ -1,8 +1,13 @@
 #pragma once
 // The registry. Windows: the real registry through advapi32. POSIX: one REGEDIT4 text
-// file per root key ("HKEY_CURRENT_USER.reg", "HKEY_LOCAL_MACHINE.reg") in the registry
-// folder (RegistryFolder()), read and rewritten whole under a lock so that two processes
-// writing at once lose nothing; a malformed line is kept as it stands and never lost.
+// file per root key ("HKEY_CURRENT_USER.reg", "HKEY_LOCAL_MACHINE.reg", ...) in the
+// registry folder (RegistryFolder()). Every call reads the file afresh; a change is a
+// read-modify-write under an exclusive lock that replaces the file in one step, so two
+// processes writing at once lose nothing. Malformed lines and sections are kept as they
+// stand and never lost; a file that cannot be read (or is no REGEDIT4 file) gives
+// CantRead and is never overwritten. Key and value names compare without regard to
+// letter case and keep the case they were stored with. Names are C strings: a name is
+// cut at its first zero character, as the Windows calls take it.
 // Results are the platform's registry status codes (0 success).
 #include <cstdint>
 #include <string>
@@ -24,11 +29,13 @@ inline constexpr int32_t FileNotFound = 2;
 inline constexpr int32_t AccessDenied = 5;
 inline constexpr int32_t InvalidHandle = 6;
 inline constexpr int32_t InvalidParameter = 87;
+inline constexpr int32_t BadPathname = 161;
 inline constexpr int32_t MoreData = 234;
 inline constexpr int32_t NoMoreItems = 259;
 inline constexpr int32_t BadKey = 1010;
 inline constexpr int32_t CantRead = 1012;
 inline constexpr int32_t CantWrite = 1013;
+inline constexpr int32_t KeyDeleted = 1018;
 }  // namespace regstatus
 
 namespace regtype {
@@ -40,6 +47,8 @@ inline constexpr uint32_t Dword = 4;         // REG_DWORD
 inline constexpr uint32_t MultiString = 7;   // REG_MULTI_SZ
 }  // namespace regtype
 
+// The rights a key is opened with (KEY_READ, KEY_SET_VALUE, KEY_ENUMERATE_SUB_KEYS,
+// KEY_QUERY_VALUE, KEY_ALL_ACCESS). A call the handle has no right for gives AccessDenied.
 enum class RegAccess : uint8_t { Read, SetValue, EnumerateSubKeys, QueryValue, All };
 
 struct hkey_traits {
@@ -49,25 +58,35 @@ struct hkey_traits {
 };
 using unique_hkey = unique_handle<hkey_traits>;
 
-// `subKey` is a path of key names separated by '\'; empty opens the root itself.
+// `subKey` is a path of key names separated by '\'; empty opens the root itself. A
+// missing key gives FileNotFound, a path that starts with '\' BadPathname.
 [[nodiscard]] int32_t RegOpen(RegRoot root, const std::string& subKey, RegAccess access,
                               unique_hkey& key);
+// Opens the key with full access, creating it and any missing parent first.
 [[nodiscard]] int32_t RegCreate(RegRoot root, const std::string& subKey, unique_hkey& key);
 
 // Reads a value into at most `bufferSize` bytes. `data` receives the bytes (for a
 // string, the text with its terminating zero as stored) and `type` the value kind;
-// a value larger than the buffer gives MoreData.
+// a value larger than the buffer gives MoreData, a missing one FileNotFound.
 [[nodiscard]] int32_t RegQuery(const unique_hkey& key, const std::string& name,
                                uint32_t bufferSize, uint32_t& type, std::vector<uint8_t>& data);
 [[nodiscard]] int32_t RegSet(const unique_hkey& key, const std::string& name, uint32_t type,
                              const std::vector<uint8_t>& data);
+// Deletes one value; FileNotFound when there is no such value.
 [[nodiscard]] int32_t RegDeleteValue(const unique_hkey& key, const std::string& name);
-// Deletes the subkey `subKey` of `root`; fails when it has subkeys of its own.
+// Deletes the subkey `subKey` of `root`; fails (AccessDenied) while it has subkeys of its
+// own, FileNotFound when it does not exist.
 [[nodiscard]] int32_t RegDeleteKey(RegRoot root, const std::string& subKey);
-// Name of the subkey at `index` (NoMoreItems past the last).
-[[nodiscard]] int32_t RegEnumKey(const unique_hkey& key, uint32_t index, std::string& name);
-// Name, kind and data of the value at `index` (NoMoreItems past the last).
-[[nodiscard]] int32_t RegEnumValue(const unique_hkey& key, uint32_t index, std::string& name,
-                                   uint32_t& type, std::vector<uint8_t>& data);
+
+// Name of the subkey at `index` (NoMoreItems past the last). `nameBufferChars` counts the
+// terminating zero, as the platform's call does: a longer name gives MoreData.
+[[nodiscard]] int32_t RegEnumKey(const unique_hkey& key, uint32_t index, uint32_t nameBufferChars,
+                                 std::string& name);
+// Name, kind and data of the value at `index` (NoMoreItems past the last). A name of
+// `nameBufferChars` characters or more, or data of more than `dataBufferSize` bytes,
+// gives MoreData.
+[[nodiscard]] int32_t RegEnumValue(const unique_hkey& key, uint32_t index, uint32_t nameBufferChars,
+                                   uint32_t dataBufferSize, std::string& name, uint32_t& type,
+                                   std::vector<uint8_t>& data);
 
 }  // namespace vlm::platform

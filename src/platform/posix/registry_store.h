@@ -1,0 +1,29 @@
+#pragma once
+// The files of the POSIX registry: "<root name>.reg" in the registry folder, read afresh
+// by every call and replaced in one step by every change, under an exclusive lock on
+// "<root name>.reg.lock" so that concurrent writers take turns. Backend-internal.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/posix/registry_document.h"
+#include "platform/registry.h"
+
+namespace vlm::platform::posix {
+
+// The file name of a predefined root ("HKEY_CURRENT_USER"); empty for any other value.
+[[nodiscard]] std::string RootName(RegRoot root);
+
+// The root's document as the file holds it now (an empty one when there is no file).
+// CantRead when the file cannot be read or is no REGEDIT4 file; InvalidHandle for an
+// unknown root.
+[[nodiscard]] int32_t LoadRegistry(RegRoot root, std::optional<RegistryDocument>& document);
+
+// Applies `change` to the root's current document while holding the lock, and writes
+// the document back when `change` succeeded and changed it. Returns the status of
+// `change`, or CantRead / CantWrite when the file could not be read / written (the
+// file then stays as it was).
+[[nodiscard]] int32_t UpdateRegistry(RegRoot root, const std::function<int32_t(RegistryDocument&)>& change);
+
+}  // namespace vlm::platform::posix

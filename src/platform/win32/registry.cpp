@@ -1,0 +1,123 @@
+// The registry on Windows: the advapi32 calls with the predefined roots; every status
+// code is passed through as the platform gives it.
+#include <windows.h>
+
+#include <algorithm>
+
+// Some of the interface's names are also <windows.h> macros for the ANSI/wide calls.
+#undef RegDeleteKey
+#undef RegDeleteValue
+#undef RegEnumKey
+#undef RegEnumValue
+
+#include "platform/registry.h"
+
+namespace vlm::platform {
+namespace {
+
+// The predefined roots are 32-bit values that the 64-bit API sign-extends.
+HKEY RootHandle(RegRoot root) {
+  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(root))));
+}
+
+HKEY Native(const unique_hkey& key) { return reinterpret_cast<HKEY>(key.get()); }
+
+REGSAM Rights(RegAccess access) {
+  switch (access) {
+    case RegAccess::Read: return KEY_READ;
+    case RegAccess::SetValue: return KEY_SET_VALUE;
+    case RegAccess::EnumerateSubKeys: return KEY_ENUMERATE_SUB_KEYS;
+    case RegAccess::QueryValue: return KEY_QUERY_VALUE;
+    case RegAccess::All: return KEY_ALL_ACCESS;
+  }
+  return KEY_READ;
+}
+
+int32_t Adopt(LONG status, HKEY opened, unique_hkey& key) {
+  key.reset(status == ERROR_SUCCESS ? reinterpret_cast<std::intptr_t>(opened) : 0);
+  return static_cast<int32_t>(status);
+}
+
+}  // namespace
+
+void hkey_traits::close(type h) noexcept {
+  const DWORD last_error = GetLastError();
+  RegCloseKey(reinterpret_cast<HKEY>(h));
+  SetLastError(last_error);
+}
+
+int32_t RegOpen(RegRoot root, const std::string& subKey, RegAccess access, unique_hkey& key) {
+  HKEY opened = nullptr;
+  const LONG status = RegOpenKeyExA(RootHandle(root), subKey.c_str(), 0, Rights(access), &opened);
+  return Adopt(status, opened, key);
+}
+
+int32_t RegCreate(RegRoot root, const std::string& subKey, unique_hkey& key) {
+  HKEY opened = nullptr;
+  char empty_class[] = "";
+  const LONG status = RegCreateKeyExA(RootHandle(root), subKey.c_str(), 0, empty_class, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, &opened, nullptr);
+  return Adopt(status, opened, key);
+}
+
+int32_t RegQuery(const unique_hkey& key, const std::string& name, uint32_t bufferSize, uint32_t& type,
+                 std::vector<uint8_t>& data) {
+  // Never a null buffer: with one the call would report the size instead of MoreData.
+  std::vector<uint8_t> buffer(std::max<uint32_t>(bufferSize, 1));
+  DWORD kind = REG_NONE;
+  DWORD size = bufferSize;
+  const LONG status = RegQueryValueExA(Native(key), name.c_str(), nullptr, &kind, buffer.data(), &size);
+  type = kind;
+  if (status == ERROR_SUCCESS) {
+    buffer.resize(size);
+    data = std::move(buffer);
+  } else {
+    data.clear();
+  }
+  return static_cast<int32_t>(status);
+}
+
+int32_t RegSet(const unique_hkey& key, const std::string& name, uint32_t type, const std::vector<uint8_t>& data) {
+  return static_cast<int32_t>(
+      RegSetValueExA(Native(key), name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())));
+}
+
+int32_t RegDeleteValue(const unique_hkey& key, const std::string& name) {
+  return static_cast<int32_t>(RegDeleteValueA(Native(key), name.c_str()));
+}
+
+int32_t RegDeleteKey(RegRoot root, const std::string& subKey) {
+  return static_cast<int32_t>(RegDeleteKeyA(RootHandle(root), subKey.c_str()));
+}
+
+int32_t RegEnumKey(const unique_hkey& key, uint32_t index, uint32_t nameBufferChars, std::string& name) {
+  std::vector<char> buffer(std::max<uint32_t>(nameBufferChars, 1));
+  DWORD length = nameBufferChars;
+  const LONG status =
+      RegEnumKeyExA(Native(key), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+  name = status == ERROR_SUCCESS ? std::string(buffer.data(), length) : std::string();
+  return static_cast<int32_t>(status);
+}
+
+int32_t RegEnumValue(const unique_hkey& key, uint32_t index, uint32_t nameBufferChars, uint32_t dataBufferSize,
+                     std::string& name, uint32_t& type, std::vector<uint8_t>& data) {
+  std::vector<char> name_buffer(std::max<uint32_t>(nameBufferChars, 1));
+  std::vector<uint8_t> data_buffer(std::max<uint32_t>(dataBufferSize, 1));
+  DWORD name_length = nameBufferChars;
+  DWORD data_size = dataBufferSize;
+  DWORD kind = REG_NONE;
+  const LONG status = RegEnumValueA(Native(key), index, name_buffer.data(), &name_length, nullptr, &kind,
+                                    data_buffer.data(), &data_size);
+  type = kind;
+  if (status == ERROR_SUCCESS) {
+    name.assign(name_buffer.data(), name_length);
+    data_buffer.resize(data_size);
+    data = std::move(data_buffer);
+  } else {
+    name.clear();
+    data.clear();
+  }
+  return static_cast<int32_t>(status);
+}
+
+}  // namespace vlm::platform
