@@ -14,6 +14,9 @@
 
 namespace vlm::platform {
 
+// The user's decimal and thousands separators. Windows: LOCALE_SDECIMAL and
+// LOCALE_STHOUSAND; a setting that is not a single character gives '.' for the decimal
+// point and '\0' (no grouping) for the thousands. POSIX: always '.' and ','.
 [[nodiscard]] char DecimalSeparator();
 [[nodiscard]] char ThousandsSeparator();
 

@@ -1,0 +1,20 @@
+#pragma once
+// The run-time error number a call raises (0 when it raises nothing), for the tables of
+// the number conversions and of the settings read through them.
+#include <cstdint>
+
+#include "common/app_error.h"
+
+namespace vlm::test {
+
+template <typename Call>
+[[nodiscard]] int32_t RaisedBy(Call&& call) {
+  try {
+    (void)call();
+  } catch (const AppError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+}  // namespace vlm::test
