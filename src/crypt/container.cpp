@@ -1,0 +1,251 @@
+// The protected file container operations of CGenCrypt: a file or a text enciphered into
+// a file of the container format, and back.
+#include <new>
+#include <optional>
+
+#include "common/ansi.h"
+#include "common/app_error.h"
+#include "common/error_numbers.h"
+#include "common/kor_common.h"
+#include "crypt/container_format.h"
+#include "crypt/gen_crypt.h"
+#include "platform/file_identity.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+
+namespace vlm {
+
+namespace {
+
+namespace mb = platform::mb;
+using crypt_detail::ContainerHead;
+
+constexpr const char* kShareTitle = "Problema di condivisione";
+
+std::string Titled(const char* suffix) { return KorCommon::ProgramName() + suffix; }
+
+bool InputInUseRetry() {
+  return platform::ShowMessageBox("File attualmente in uso", kShareTitle, mb::RetryCancel) ==
+         platform::answer::Retry;
+}
+
+bool OutputInUseRetry(const std::string& fileOut) {
+  return platform::ShowMessageBox("File " + fileOut + " attualmente in uso.\r\nRiprovare finche` non si libera o " +
+                                      "annullare l'operazione.",
+                                  kShareTitle, mb::RetryCancel) == platform::answer::Retry;
+}
+
+void WrongPassword() {
+  (void)platform::ShowMessageBox("Password non corretta", "Violazione password", mb::Ok | mb::IconExclamation);
+}
+
+void Check(int32_t rc) {
+  if (rc != err::Ok) Raise(rc);
+}
+
+// The number and description of the error being handled.
+AppError CurrentError() {
+  try {
+    throw;
+  } catch (const AppError& e) {
+    return e;
+  } catch (const std::bad_alloc&) {
+    return AppError(err::OutOfMemory, "CGenCrypt");
+  } catch (const std::length_error&) {
+    return AppError(err::OutOfMemory, "CGenCrypt");
+  }
+}
+
+enum class StepEnd { Done, Cancelled, Failed };
+
+// Runs one step under a handler that offers Retry on a file in use (`inUse` tells which
+// error and which prompt) and reports any other error in the general box titled `title`.
+template <typename Step, typename Prompt>
+StepEnd Guarded(int32_t inUse, Prompt prompt, const std::string& title, Step step) {
+  for (;;) {
+    try {
+      step();
+      return StepEnd::Done;
+    } catch (...) {
+      const AppError e = CurrentError();
+      if (e.Number() == inUse) {
+        if (prompt()) continue;
+        return StepEnd::Cancelled;
+      }
+      (void)platform::ShowMessageBox(e.Description(), title, mb::Ok);
+      return StepEnd::Failed;
+    }
+  }
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  platform::File file;
+  Check(platform::OpenFile(path, platform::Access::Read, platform::Share::ReadWrite,
+                           platform::Disposition::OpenExisting, file));
+  int64_t length = 0;
+  Check(file.Length(length));
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  Check(file.ReadExact(bytes));
+  return bytes;
+}
+
+// Creates `path` anew with the container: head and body written in place, no copy.
+void WriteContainer(const std::string& path, const std::string& name, const std::string& header,
+                    std::span<const uint8_t> body, int32_t passCheck) {
+  const std::vector<uint8_t> head = crypt_detail::EncodeContainerHead(name, header, static_cast<int64_t>(body.size()), passCheck);
+  platform::File file;
+  Check(platform::OpenFile(path, platform::Access::Write, platform::Share::Read, platform::Disposition::CreateAlways,
+                           file));
+  Check(file.Write(head));
+  Check(file.Write(body));
+}
+
+void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+  platform::File file;
+  Check(platform::OpenFile(path, platform::Access::Write, platform::Share::Read, platform::Disposition::CreateAlways,
+                           file));
+  Check(file.Write(bytes));
+}
+
+// Whether the directory search sees `path` as a normal file.
+bool NormalFileExists(const std::string& path) {
+  std::vector<platform::DirEntry> entries;
+  return platform::FindEntries(path, platform::attr::Normal, entries) == err::Ok && !entries.empty();
+}
+
+std::span<uint8_t> BytesOf(std::string& text) { return {reinterpret_cast<uint8_t*>(text.data()), text.size()}; }
+
+}  // namespace
+
+int32_t CGenCrypt::RemoveOutput(const std::string& path) const {
+  return secureDel_ ? DestroyFile(path) : platform::DeleteFile(path);
+}
+
+bool CGenCrypt::LockFile(const std::string& FileIn, const std::string& FileOut, const std::string& PwdUt) const {
+  const std::string errorTitle = Titled(":Crypt.LockFile");
+  const auto inputStep = [&](auto step) { return Guarded(err::PermissionDenied, InputInUseRetry, errorTitle, step); };
+
+  int64_t length = 0;
+  if (inputStep([&] { Check(platform::FileLength(FileIn, length)); }) != StepEnd::Done) return true;
+  if (length == 0) {
+    (void)platform::ShowMessageBox("Il file non contiene informazioni", Titled("-Lockfile"), mb::Ok | mb::IconInformation);
+    return true;
+  }
+  if (IsBlank(FileOut) || IsBlank(PwdUt)) {
+    (void)platform::ShowMessageBox("Mancanza parametri essenziali", Titled("-LockFile"), mb::Ok | mb::IconCritical);
+    return true;
+  }
+  // Removing the old output first would destroy the input when both name one file.
+  bool same = false;
+  if (inputStep([&] { Check(platform::SameFile(FileIn, FileOut, same)); }) != StepEnd::Done) return true;
+  if (same) {
+    (void)platform::ShowMessageBox("Il file da proteggere e il file protetto non possono coincidere",
+                                   Titled("-LockFile"), mb::Ok | mb::IconCritical);
+    return true;
+  }
+  for (;;) {
+    const int32_t rc = RemoveOutput(FileOut);
+    if (rc != err::PathFileAccess) break;  // every other outcome, a missing output among them, goes on
+    if (!OutputInUseRetry(FileOut)) return true;
+  }
+  std::vector<uint8_t> bytes;
+  if (inputStep([&] { bytes = ReadWholeFile(FileIn); }) != StepEnd::Done) return true;
+
+  const std::string header = Critt(bytes, PwdUt);
+  if (header.empty()) return true;
+  WriteContainer(FileOut, KorCommon::PathInfo(FileIn, 1), header, bytes, crypt_detail::PassCheckOf(PwdUt, keys_));
+  return false;
+}
+
+bool CGenCrypt::UnlockFile(const std::string& FileIn, const std::string& FileOut, const std::string& PwdUt) const {
+  const std::string errorTitle = Titled(":Cpypt.UnlockFile");
+  const auto step = [&](auto body) {
+    return Guarded(err::PermissionDenied, [&] { return OutputInUseRetry(FileOut); }, errorTitle, body);
+  };
+
+  platform::File in;
+  std::optional<crypt_detail::FileByteSource> source;
+  ContainerHead head;
+  bool passed = false;
+  std::vector<uint8_t> body;
+  if (step([&] {
+        in.Close();
+        Check(platform::OpenFile(FileIn, platform::Access::Read, platform::Share::ReadWrite,
+                                 platform::Disposition::OpenExisting, in));
+        source.emplace(in);
+        head = crypt_detail::ReadContainerHead(*source);
+      }) != StepEnd::Done ||
+      step([&] { passed = head.passCheck == crypt_detail::PassCheckOf(PwdUt, keys_); }) != StepEnd::Done) {
+    return true;
+  }
+  if (!passed) {
+    in.Close();
+    WrongPassword();
+    return true;
+  }
+  if (step([&] { body = crypt_detail::ReadContainerBody(*source, head); }) != StepEnd::Done) return true;
+  in.Close();
+  if (step([&] { Decritt(body, PwdUt, crypt_detail::CheckedHeader(head)); }) != StepEnd::Done) return true;
+  (void)RemoveOutput(FileOut);
+  return step([&] { WriteWholeFile(FileOut, body); }) != StepEnd::Done;
+}
+
+int32_t CGenCrypt::CrittStoFile(const std::string& ClearMsg, const std::string& Pass, const std::string& OutPath,
+                                const std::string& OutFile) const {
+  if (ClearMsg.empty()) return 1;
+  if (IsBlank(Pass) || IsBlank(OutPath) || IsBlank(OutFile)) return 2;
+  std::string path;
+  std::string bytes = ClearMsg;
+  std::string header;
+  try {
+    path = Trim(KorCommon::AddBackslash(OutPath)) + Trim(OutFile);
+    if (NormalFileExists(path)) {
+      if (secureDel_) {
+        (void)DestroyFile(path);
+      } else {
+        Check(platform::DeleteFile(path));
+      }
+    }
+    header = Critt(BytesOf(bytes), Pass);
+  } catch (...) {
+    return 1;
+  }
+  if (header.empty()) return 4;
+  try {
+    WriteContainer(path, OutFile, header, BytesOf(bytes), crypt_detail::PassCheckOf(Pass, keys_));
+  } catch (...) {
+    return 5;
+  }
+  return 0;
+}
+
+std::string CGenCrypt::DecFileToS(const std::string& FileIn, const std::string& PwdUt) const {
+  try {
+    platform::File in;
+    Check(platform::OpenFile(FileIn, platform::Access::Read, platform::Share::ReadWrite,
+                             platform::Disposition::OpenExisting, in));
+    crypt_detail::FileByteSource source(in);
+    const ContainerHead head = crypt_detail::ReadContainerHead(source);
+    if (head.passCheck != crypt_detail::PassCheckOf(PwdUt, keys_)) {
+      in.Close();
+      WrongPassword();
+      return {};
+    }
+    std::vector<uint8_t> body = crypt_detail::ReadContainerBody(source, head);
+    in.Close();
+    Decritt(body, PwdUt, crypt_detail::CheckedHeader(head));
+    return {body.begin(), body.end()};
+  } catch (...) {
+    return {};
+  }
+}
+
+int32_t CGenCrypt::DecStoFile(const std::string& sString, const std::string& sPass, const std::string& sFile) const {
+  if (sString.empty() || sPass.empty() || sFile.empty()) return 1;
+  std::string bytes = DecStoS(sString, sPass);
+  if (NormalFileExists(sFile)) Check(platform::DeleteFile(sFile));
+  WriteWholeFile(sFile, std::span<const uint8_t>(BytesOf(bytes)));
+  return 0;
+}
+
+}  // namespace vlm

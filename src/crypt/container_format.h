@@ -1,0 +1,75 @@
+#pragma once
+// The protected file container: Marker (1), NameLength, the name (codes + 10),
+// HeaderLength (4), the cipher header, LastIndex, PassCheck, the body. Integers are
+// 32-bit little-endian and signed. Reading trusts nothing in the file: lengths are
+// checked against what is left before anything is allocated.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "crypt/key_tables.h"
+#include "platform/file_system.h"
+
+namespace vlm::crypt_detail {
+
+// What stands before the body.
+struct ContainerHead {
+  std::string name;    // the stored name, decoded
+  std::string header;  // HeaderLength characters
+  int32_t lastIndex = 0;
+  int32_t passCheck = 0;
+};
+
+// Sequential bytes of a container.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Exactly buffer.size() bytes, or 62 (input past end of file) or another error number.
+  [[nodiscard]] virtual int32_t ReadExact(std::span<uint8_t> buffer) = 0;
+  [[nodiscard]] virtual int64_t Remaining() const = 0;
+};
+
+class SpanByteSource final : public ByteSource {
+ public:
+  explicit SpanByteSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  [[nodiscard]] int32_t ReadExact(std::span<uint8_t> buffer) override;
+  [[nodiscard]] int64_t Remaining() const override { return static_cast<int64_t>(bytes_.size() - pos_); }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+class FileByteSource final : public ByteSource {
+ public:
+  // The file must be open for reading at its start.
+  explicit FileByteSource(platform::File& file);
+  [[nodiscard]] int32_t ReadExact(std::span<uint8_t> buffer) override;
+  [[nodiscard]] int64_t Remaining() const override { return length_ - pos_; }
+
+ private:
+  platform::File& file_;
+  int64_t length_ = 0;
+  int64_t pos_ = 0;
+};
+
+// The password check value: six digits of the password hash read as a number. Raises 5
+// for an empty password.
+[[nodiscard]] int32_t PassCheckOf(const std::string& pass, const KeyTables& keys);
+
+// Everything before the body. Raises 5 for a name longer than 255 characters or with a
+// character whose code is above 245.
+[[nodiscard]] std::vector<uint8_t> EncodeContainerHead(const std::string& name, const std::string& header,
+                                                       int64_t bodyLength, int32_t passCheck);
+
+// Reads Marker to PassCheck; raises the source's error (62 for a truncated head).
+[[nodiscard]] ContainerHead ReadContainerHead(ByteSource& source);
+// Reads LastIndex + 1 body bytes: raises 9 for a negative LastIndex and 62 when the
+// source holds fewer bytes, before allocating.
+[[nodiscard]] std::vector<uint8_t> ReadContainerBody(ByteSource& source, const ContainerHead& head);
+// The header a container's body is deciphered with: raises 5 for a header of another
+// length than 4 (13 for none), as deciphering with it would.
+[[nodiscard]] const std::string& CheckedHeader(const ContainerHead& head);
+
+}  // namespace vlm::crypt_detail
