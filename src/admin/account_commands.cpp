@@ -157,13 +157,17 @@ Exit EditAccount(const Environment& env, const CommandLine& line) {
       !line.Has("giorni-inattivita")) {
     Fail(Exit::Usage, "Indicare che cosa cambiare: --privilegio, --giorni-password o --giorni-inattivita.");
   }
+  // Checked before the store is taken; 0 and -1 stand for "as it is".
+  const int32_t askedPrivilege = PrivilegeOption(line, 0);
+  const int32_t askedDayPass = NumberOption(line, "giorni-password", -1, 0, kMaxDays);
+  const int32_t askedDayStop = NumberOption(line, "giorni-inattivita", -1, 0, kMaxDays);
   StoreSession session(env, line);
   CUsers& users = session.TakeAsAdministrator();
   const int32_t id = SelectAccount(users, line.Word(1));
   const std::string name = users.User();
-  const int32_t privilege = PrivilegeOption(line, users.Priv());
-  const int32_t dayPass = NumberOption(line, "giorni-password", users.DayPass(), 0, kMaxDays);
-  const int32_t dayStop = NumberOption(line, "giorni-inattivita", users.DayStop(), 0, kMaxDays);
+  const int32_t privilege = askedPrivilege != 0 ? askedPrivilege : users.Priv();
+  const int32_t dayPass = askedDayPass >= 0 ? askedDayPass : users.DayPass();
+  const int32_t dayStop = askedDayStop >= 0 ? askedDayStop : users.DayStop();
   // Handing back the stored password keeps it and its age.
   Check(users.EditUser(id, name, users.Pass(), privilege, users.Stato(), dayPass, dayStop, kZeroDate, kZeroDate),
         "modificare l'utente");

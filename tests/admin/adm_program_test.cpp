@@ -108,6 +108,7 @@ TEST_F(AdmProgramTest, UsageAndUnknownCommands) {
       {{"elenco", "--utente"}, "Manca il valore dell'opzione --utente"},
       {{"aggiungi", "a", "--giorni-password", "molti"}, "--giorni-password vuole un numero intero"},
       {{"sospendi", "a", "--admin"}, "L'opzione --admin non vale per questo comando"},
+      {{"modifica", "a", "--privilegio", "capo"}, "--privilegio vuole amministratore oppure utente"},
       {{"log", "copia", "29/10/2004", "x.txt"}, "Giorno non valido"},
       {{"distruggi-archivio"}, "--conferma"},
   };
