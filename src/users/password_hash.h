@@ -12,7 +12,7 @@ namespace vlm {
 // PBKDF2 rounds of a newly hashed password. A setting of the product: FindPass verifies
 // every account in turn, so it is chosen to keep that well under a second for 150
 // accounts; the count is stored with each hash, so a changed value reads old hashes.
-inline constexpr int32_t kPasswordIterations = 4000;
+inline constexpr int32_t kPasswordIterations = 2000;
 
 // Fills its argument with random bytes.
 using SaltSource = std::function<void(std::span<uint8_t>)>;

@@ -37,10 +37,31 @@ TEST(StoreLocation, IsTheSystemFolderAndTheNameRecoveredFromTheConfiguration) {
 #endif
 }
 
+// The date texts of the regional formats the exact bytes are pinned for, and the bytes.
+struct PinnedFormat {
+  const char* midday;          // 15 March 2024 10:30:00
+  const char* twoYearsBefore;  // 730 days earlier
+  const char* midnight;        // 2 January 2024 00:00:00
+  const char* zero;            // the zero date
+  size_t size;
+  const char* sha256;
+};
+
+const PinnedFormat kPinnedFormats[] = {
+    {"15/03/2024 10:30:00", "16/03/2022 10:30:00", "02/01/2024", "00:00:00", 1506,
+     "f024165a5efa54a65825a4e210fb138e78d8343f0e6d54eb7421245e182239f6"},
+    {"3/15/2024 10:30:00 AM", "3/16/2022 10:30:00 AM", "1/2/2024", "12:00:00 AM", 1520,
+     "752a10f2083ca006a9f08a5d5642393d6f03a416c3b559d81228e2d0b3237e60"},
+};
+
 // The exact bytes of a small store: fixed clock, fixed random values, fixed salts.
 TEST_F(StoreTest, KnownAnswerStoreBytes) {
   const std::string midday = FormatGeneralDate(MakeDate(2024, 3, 15, 10, 30, 0));
-  if (midday != "15/03/2024 10:30:00") GTEST_SKIP() << "pinned for the dd/mm/yyyy regional format, not " << midday;
+  const PinnedFormat* format = nullptr;
+  for (const PinnedFormat& f : kPinnedFormats) {
+    if (midday == f.midday) format = &f;
+  }
+  if (format == nullptr) GTEST_SKIP() << "no bytes pinned for the regional format of " << midday;
 
   CUsers::Setup setup = MakeSetup();
   setup.random = std::make_shared<CountingRandomSource>();
@@ -59,9 +80,9 @@ TEST_F(StoreTest, KnownAnswerStoreBytes) {
   // Password hashes checked against an independent PBKDF2-HMAC-SHA256 (10 rounds).
   const std::string expectedAccounts =
       AccountLine("Mario", "$p5$10$000102030405060708090A0B0C0D0E0F$4133DF8A837042F00D8802AB89112F6F",
-                  "1\x01" "0\x01" "90\x01" "30", "15/03/2024 10:30:00", "16/03/2022 10:30:00") +
+                  "1\x01" "0\x01" "90\x01" "30", format->midday, format->twoYearsBefore) +
       AccountLine("luisa", "$p5$10$101112131415161718191A1B1C1D1E1F$7D6C5F2F481226416AB851F36E7AD8EF",
-                  "2\x01" "1\x01" "-1\x01" "0", "02/01/2024", "00:00:00");
+                  "2\x01" "1\x01" "-1\x01" "0", format->midnight, format->zero);
   EXPECT_EQ(users.UdtToString(), expectedAccounts);
 
   const std::string bytes = StoreBytes();
@@ -73,15 +94,15 @@ TEST_F(StoreTest, KnownAnswerStoreBytes) {
   EXPECT_EQ(StoreCrafter::Int32At(bytes, 8 + l1), 1);
   const auto l2 = static_cast<size_t>(StoreCrafter::Int32At(bytes, 12 + l1));
   EXPECT_EQ(crafter.Plain(bytes.substr(16 + l1, l2)),
-            "luisa\x01$p5$10$202122232425262728292A2B2C2D2E2F$7F1D34CED9574355B6946E95062C1B22\x01"
-            "15/03/2024 10:30:00\r");
+            "luisa\x01$p5$10$202122232425262728292A2B2C2D2E2F$7F1D34CED9574355B6946E95062C1B22\x01" +
+                std::string(format->midday) + "\r");
   const auto l3 = static_cast<size_t>(StoreCrafter::Int32At(bytes, 16 + l1 + l2));
   EXPECT_EQ(crafter.Plain(bytes.substr(20 + l1 + l2, l3)), "Mario");
   EXPECT_EQ(bytes.size(), 20 + l1 + l2 + l3);
 
   const std::vector<uint8_t> raw(bytes.begin(), bytes.end());
-  EXPECT_EQ(bytes.size(), 1506u);
-  EXPECT_EQ(LowerHex(users_detail::Sha256Of(raw)), "f024165a5efa54a65825a4e210fb138e78d8343f0e6d54eb7421245e182239f6");
+  EXPECT_EQ(bytes.size(), format->size);
+  EXPECT_EQ(LowerHex(users_detail::Sha256Of(raw)), format->sha256);
 }
 
 // Distinct values in every field, including the date forms the text writes specially.
