@@ -277,18 +277,24 @@ std::string DigitHash(std::string_view text, int32_t n, std::string_view table) 
   if (n > kMaxHashLength) Raise(err::Overflow);
   if (text.empty()) Raise(err::InvalidCall);
   if (n <= 0) return {};
-  const int64_t length = static_cast<int64_t>(text.size());
-  const auto code = [&text](int64_t position) { return static_cast<int64_t>(static_cast<uint8_t>(text[position - 1])); };
-  const auto tableLength = static_cast<int64_t>(table.size());
+  const size_t length = text.size();
+  const auto code = [&text](size_t position) { return static_cast<size_t>(static_cast<uint8_t>(text[position - 1])); };
+  const size_t tableLength = table.size();
   std::string result(static_cast<size_t>(n), '\0');
-  int64_t a = code(length) % (length + 1);
-  int64_t pos = 0;
+  // Every value of pos mod length, so the serial chain below has no division.
+  std::vector<uint32_t> posModLength(tableLength);
+  for (size_t p = 0; p < tableLength; ++p) posModLength[p] = static_cast<uint32_t>(p % length);
+  // a stays within 0..255 and pos below the table's length, so a few subtractions reduce
+  // pos + code + a.
+  size_t a = code(length) % (length + 1);
+  size_t pos = 0;
   for (char& digit : result) {
     if (a == 0) a = 1;
-    pos = (pos + code(a) + a) % tableLength;
+    pos += code(a) + a;
+    while (pos >= tableLength) pos -= tableLength;
     if (pos == 0) pos = 1;
-    digit = static_cast<char>('0' + static_cast<uint8_t>(table[static_cast<size_t>(pos - 1)]) % 9);
-    a = pos % length;
+    digit = static_cast<char>('0' + static_cast<uint8_t>(table[pos - 1]) % 9);
+    a = posModLength[pos];
   }
   return result;
 }

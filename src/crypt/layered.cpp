@@ -53,16 +53,19 @@ std::string CGenCrypt::UniqueHash(const std::string& sToCritt, const std::string
   std::string b(length, ' ');
   uint32_t n = 0;
   uint32_t c = 0;
+  // n = (n + 1) mod m + 1 and the sums mod 255, by subtraction (every operand is below 255).
+  const auto step = [m](uint32_t k) { return k + 1 < m ? k + 2 : k + 2 - m; };
+  const auto mod255 = [](uint32_t v) { return v >= 510 ? v - 510 : v >= 255 ? v - 255 : v; };
   // HashKey position n + 1 counted from 1 is index n.
   for (size_t i = 0; i < length; ++i) {
-    n = (n + 1) % m + 1;
-    c = (Code(sToCritt[i]) + keys_.hashKey[n]) % 255;
+    n = step(n);
+    c = mod255(Code(sToCritt[i]) + keys_.hashKey[n]);
     a[i] = static_cast<char>(c);
   }
   if (!sPass.empty()) XorInto(a, crypt_detail::DigitHash(sPass, static_cast<int32_t>(length), keys_.digitTable));
   for (size_t i = 0; i < length; ++i) {
-    n = (n + 1) % m + 1;
-    c = (Code(sToCritt[i]) + c + keys_.hashKey[n]) % 255;
+    n = step(n);
+    c = mod255(Code(sToCritt[i]) + c + keys_.hashKey[n]);
     b[i] = static_cast<char>(c);
   }
   a = ScitalaSToS(a, 3);

@@ -10,11 +10,11 @@ std::string CGenCrypt::ScitalaSToS(const std::string& sIn, int16_t iDiametro) {
   if (iDiametro == 0 || sIn.empty()) return {};
   if (iDiametro < 0) Raise(err::InvalidCall);
   const auto d = static_cast<size_t>(iDiametro);
-  std::string out;
-  out.reserve(sIn.size());
+  std::string out(sIn.size(), '\0');
+  size_t next = 0;
   // Row r holds the characters r, r + d, r + 2d, ... of the text.
   for (size_t row = 0; row < d && row < sIn.size(); ++row) {
-    for (size_t k = row; k < sIn.size(); k += d) out += sIn[k];
+    for (size_t k = row; k < sIn.size(); k += d) out[next++] = sIn[k];
   }
   return out;
 }
