@@ -1,15 +1,25 @@
 // Throughput of the product's cipher: the core cipher on a 64 MiB buffer and through its
 // text wrappers, the layered cipher at its largest text, and the protected file
 // container round trip of a 256 MiB file. Keys come from the product configuration
-// beside the executable.
+// beside the executable. Native builds only.
+//
+// Figures are CPU time of the process (the machine may be shared); "peak_rss_MiB" is the
+// process's peak resident memory so far, meaningful when one benchmark runs alone
+// (--benchmark_filter). BM_FreshCopy is the floor any text-to-text call pays for a new
+// result of that size (allocation and first touch of its pages).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "crypt/core_cipher.h"
 #include "crypt/gen_crypt.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -37,6 +47,23 @@ CGenCrypt& Cipher() {
 
 void NoEvents() {}
 
+double PeakRssMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_FreshCopy(benchmark::State& state) {
+  const std::string source = Filler(64 * kMiB);
+  for (auto _ : state) {
+    std::string copy(source.size(), '\0');
+    std::memcpy(copy.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(copy);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(source.size()));
+}
+BENCHMARK(BM_FreshCopy)->Unit(benchmark::kMillisecond);
+
 // The bare byte cipher on a vector, enciphered in place (the unit of every other figure).
 void BM_CrittVector(benchmark::State& state) {
   const vlm::crypt_detail::KeyTables& keys = Cipher().Keys();
@@ -49,7 +76,7 @@ void BM_CrittVector(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_CrittVector)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrittVector)->Unit(benchmark::kMillisecond);
 
 void BM_DecrittVector(benchmark::State& state) {
   const vlm::crypt_detail::KeyTables& keys = Cipher().Keys();
@@ -61,7 +88,7 @@ void BM_DecrittVector(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_DecrittVector)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecrittVector)->Unit(benchmark::kMillisecond);
 
 void BM_CrittSToS(benchmark::State& state) {
   const std::string plain = Filler(64 * kMiB);
@@ -71,7 +98,7 @@ void BM_CrittSToS(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
 }
-BENCHMARK(BM_CrittSToS)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrittSToS)->Unit(benchmark::kMillisecond);
 
 void BM_DecStoS(benchmark::State& state) {
   const std::string cipher = Cipher().CrittSToS(Filler(64 * kMiB), kPass);
@@ -81,6 +108,113 @@ void BM_DecStoS(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cipher.size() - 4));
 }
-BENCHMARK(BM_DecStoS)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecStoS)->Unit(benchmark::kMillisecond);
+
+// The largest text the layered cipher accepts: plain text plus enlargement 32767.
+constexpr int32_t kEnlarge = 100;
+constexpr size_t kLargestLayered = 32767 - kEnlarge;
+
+void BM_HiCrypt(benchmark::State& state) {
+  const std::string plain = Filler(kLargestLayered);
+  for (auto _ : state) {
+    int32_t lErr = 0;
+    std::string cipher = Cipher().HiCrypt(plain, kPass, lErr, kEnlarge, false);
+    benchmark::DoNotOptimize(cipher);
+    if (lErr != 0) state.SkipWithError("HiCrypt failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
+}
+BENCHMARK(BM_HiCrypt)->Unit(benchmark::kMicrosecond);
+
+void BM_HiDeCrypt(benchmark::State& state) {
+  int32_t lErr = 0;
+  const std::string cipher = Cipher().HiCrypt(Filler(kLargestLayered), kPass, lErr, kEnlarge, false);
+  for (auto _ : state) {
+    std::string plain = Cipher().HiDeCrypt(cipher, kPass, lErr, kEnlarge, false);
+    benchmark::DoNotOptimize(plain);
+    if (lErr != 0) state.SkipWithError("HiDeCrypt failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargestLayered));
+}
+BENCHMARK(BM_HiDeCrypt)->Unit(benchmark::kMicrosecond);
+
+// A scratch folder under $TMPDIR (default /tmp) with a 256 MiB input file.
+class ContainerFiles {
+ public:
+  ContainerFiles() {
+    const char* base = std::getenv("TMPDIR");
+    folder_ = std::string(base != nullptr ? base : "/tmp") + "/vlm-crypt-bench-" + std::to_string(::getpid());
+    (void)vlm::platform::CreateFolder(folder_);
+    const std::string content = Filler(kSize);
+    vlm::platform::File file;
+    if (vlm::platform::OpenFile(Plain(), vlm::platform::Access::Write, vlm::platform::Share::Read,
+                                vlm::platform::Disposition::CreateAlways, file) != 0 ||
+        file.Write(std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size())) != 0) {
+      std::abort();
+    }
+  }
+  ~ContainerFiles() {
+    for (const std::string& path : {Plain(), Locked(), Unlocked()}) (void)vlm::platform::DeleteFile(path);
+    (void)vlm::platform::RemoveFolder(folder_);
+  }
+  ContainerFiles(const ContainerFiles&) = delete;
+  ContainerFiles& operator=(const ContainerFiles&) = delete;
+
+  static constexpr size_t kSize = 256 * kMiB;
+  [[nodiscard]] std::string Plain() const { return folder_ + "/plain.bin"; }
+  [[nodiscard]] std::string Locked() const { return folder_ + "/locked.vlm"; }
+  [[nodiscard]] std::string Unlocked() const { return folder_ + "/unlocked.bin"; }
+
+ private:
+  std::string folder_;
+};
+
+// The floor of a container round trip: the same file read whole into memory and written
+// whole, without the cipher.
+void BM_FileCopy(benchmark::State& state) {
+  const ContainerFiles files;
+  for (auto _ : state) {
+    vlm::platform::File in, out;
+    int64_t length = 0;
+    if (vlm::platform::OpenFile(files.Plain(), vlm::platform::Access::Read, vlm::platform::Share::ReadWrite,
+                                vlm::platform::Disposition::OpenExisting, in) != 0 ||
+        in.Length(length) != 0) {
+      state.SkipWithError("cannot read");
+      break;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (in.ReadExact(bytes) != 0 ||
+        vlm::platform::OpenFile(files.Unlocked(), vlm::platform::Access::Write, vlm::platform::Share::Read,
+                                vlm::platform::Disposition::CreateAlways, out) != 0 ||
+        out.Write(bytes) != 0) {
+      state.SkipWithError("cannot copy");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ContainerFiles::kSize));
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+BENCHMARK(BM_FileCopy)->Unit(benchmark::kMillisecond);
+
+void BM_LockFile(benchmark::State& state) {
+  const ContainerFiles files;
+  for (auto _ : state) {
+    if (Cipher().LockFile(files.Plain(), files.Locked(), kPass)) state.SkipWithError("LockFile failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ContainerFiles::kSize));
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+BENCHMARK(BM_LockFile)->Unit(benchmark::kMillisecond);
+
+void BM_UnlockFile(benchmark::State& state) {
+  const ContainerFiles files;
+  if (Cipher().LockFile(files.Plain(), files.Locked(), kPass)) state.SkipWithError("LockFile failed");
+  for (auto _ : state) {
+    if (Cipher().UnlockFile(files.Locked(), files.Unlocked(), kPass)) state.SkipWithError("UnlockFile failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ContainerFiles::kSize));
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+BENCHMARK(BM_UnlockFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
