@@ -22,8 +22,10 @@ class RegistrySandbox {
 #endif
   }
   ~RegistrySandbox() {
+#ifdef _WIN32
     DeleteTree(base_);
-#ifndef _WIN32
+#else
+    // The folder goes with everything in it.
     if (previous_) {
       setenv(kVariable, previous_->c_str(), 1);
     } else {

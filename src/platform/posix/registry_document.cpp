@@ -26,18 +26,21 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-bool NamesEqual(std::string_view a, std::string_view b) { return a.size() == b.size() && FoldName(a) == FoldName(b); }
-
-// True when the first `length` names of `path` and `prefix` match.
-bool SamePrefix(const KeyPath& path, const KeyPath& prefix, size_t length) {
-  if (path.size() < length || prefix.size() < length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (!NamesEqual(path[i], prefix[i])) return false;
-  }
-  return true;
+KeyPath FoldPath(const KeyPath& path) {
+  KeyPath folded;
+  folded.reserve(path.size());
+  for (const std::string& name : path) folded.push_back(FoldName(name));
+  return folded;
 }
 
-bool SamePath(const KeyPath& a, const KeyPath& b) { return a.size() == b.size() && SamePrefix(a, b, a.size()); }
+// True when the first `length` names of both folded paths are there and match.
+bool SamePrefix(const KeyPath& a, const KeyPath& b, size_t length) {
+  return a.size() >= length && b.size() >= length && std::equal(a.begin(), a.begin() + length, b.begin());
+}
+
+KeyPath Head(const KeyPath& path, size_t length) {
+  return KeyPath(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(length));
+}
 
 }  // namespace
 
@@ -59,16 +62,19 @@ void RegistryDocument::ParseBody(std::string_view body) {
     const std::string& line = lines[i];
     if (line[0] == '[') {
       auto path = ParseHeader(line);
-      current = path ? FindSection(*path) : nullptr;
+      KeyPath folded = path ? FoldPath(*path) : KeyPath();
+      current = path ? FindSection(folded) : nullptr;
       // A key's second section adds to its first, as importing the file would.
-      if (current == nullptr) current = &sections_.emplace_back(Section{line, std::move(path), {}});
+      if (current == nullptr) {
+        current = &sections_.emplace_back(Section{line, std::move(path), std::move(folded), {}});
+      }
       continue;
     }
     if (current == nullptr) {
       preamble_ += line;
       continue;
     }
-    Entry entry{std::nullopt, line};
+    Entry entry{std::nullopt, {}, line};
     if (current->path && (line[0] == '"' || line[0] == '@')) {
       std::string joined(TrimLineEnd(line));
       while (ContinuesOnNextLine(joined) && i + 1 < lines.size()) {
@@ -80,9 +86,9 @@ void RegistryDocument::ParseBody(std::string_view body) {
       entry.value = ParseValueText(joined);
     }
     if (entry.value) {
+      entry.folded_name = FoldName(entry.value->name);
       // A later assignment of the same name wins, as importing the file would.
-      std::erase_if(current->entries,
-                    [&](const Entry& e) { return e.value && NamesEqual(e.value->name, entry.value->name); });
+      std::erase_if(current->entries, [&](const Entry& e) { return e.value && e.folded_name == entry.folded_name; });
     }
     current->entries.push_back(std::move(entry));
   }
@@ -101,7 +107,7 @@ std::optional<KeyPath> RegistryDocument::ParseHeader(std::string_view line) cons
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  if (!NamesEqual(names.front(), root_name_)) return std::nullopt;
+  if (FoldName(names.front()) != FoldName(root_name_)) return std::nullopt;
   names.erase(names.begin());
   return names;
 }
@@ -121,43 +127,48 @@ std::string RegistryDocument::Serialize() const {
   return out;
 }
 
-RegistryDocument::Section* RegistryDocument::FindSection(const KeyPath& path) {
+RegistryDocument::Section* RegistryDocument::FindSection(const KeyPath& folded) {
   for (Section& section : sections_) {
-    if (section.path && SamePath(*section.path, path)) return &section;
+    if (section.path && section.folded == folded) return &section;
   }
   return nullptr;
 }
 
-const RegistryDocument::Section* RegistryDocument::FindSection(const KeyPath& path) const {
-  return const_cast<RegistryDocument*>(this)->FindSection(path);
+const RegistryDocument::Section* RegistryDocument::FindSection(const KeyPath& folded) const {
+  return const_cast<RegistryDocument*>(this)->FindSection(folded);
 }
 
-bool RegistryDocument::KeyExists(const KeyPath& path) const {
-  if (path.empty()) return true;
+bool RegistryDocument::FoldedKeyExists(const KeyPath& folded) const {
+  if (folded.empty()) return true;
   return std::any_of(sections_.begin(), sections_.end(), [&](const Section& section) {
-    return section.path && SamePrefix(*section.path, path, path.size());
+    return section.path && SamePrefix(section.folded, folded, folded.size());
   });
 }
 
+bool RegistryDocument::KeyExists(const KeyPath& path) const { return FoldedKeyExists(FoldPath(path)); }
+
 std::vector<std::string> RegistryDocument::SubKeyNames(const KeyPath& path) const {
+  const KeyPath folded = FoldPath(path);
   std::vector<std::string> names;
+  std::vector<std::string> folded_names;
   for (const Section& section : sections_) {
-    if (!section.path || section.path->size() <= path.size() || !SamePrefix(*section.path, path, path.size())) {
+    if (!section.path || section.folded.size() <= folded.size() || !SamePrefix(section.folded, folded, folded.size())) {
       continue;
     }
-    const std::string& child = (*section.path)[path.size()];
-    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return NamesEqual(n, child); })) {
-      names.push_back(child);
+    const std::string& child = section.folded[folded.size()];
+    if (std::find(folded_names.begin(), folded_names.end(), child) == folded_names.end()) {
+      folded_names.push_back(child);
+      names.push_back((*section.path)[folded.size()]);
     }
   }
   return names;
 }
 
-KeyPath RegistryDocument::StoredSpelling(const KeyPath& path) const {
+KeyPath RegistryDocument::StoredSpelling(const KeyPath& path, const KeyPath& folded) const {
   KeyPath spelled = path;
   for (size_t i = 0; i < path.size(); ++i) {
     for (const Section& section : sections_) {
-      if (section.path && SamePrefix(*section.path, path, i + 1)) {
+      if (section.path && SamePrefix(section.folded, folded, i + 1)) {
         spelled[i] = (*section.path)[i];
         break;
       }
@@ -171,42 +182,47 @@ RegistryDocument::Section& RegistryDocument::AppendSection(const KeyPath& path) 
   if (sections_.empty()) {
     if (!preamble_.ends_with("\n\n")) preamble_ += '\n';
   } else if (auto& last = sections_.back().entries; last.empty() || !IsBlankLine(last.back().raw)) {
-    last.push_back(Entry{std::nullopt, "\n"});
+    last.push_back(Entry{std::nullopt, {}, "\n"});
   }
   changed_ = true;
-  return sections_.emplace_back(Section{{}, StoredSpelling(path), {Entry{std::nullopt, "\n"}}});
+  KeyPath folded = FoldPath(path);
+  KeyPath spelled = StoredSpelling(path, folded);
+  return sections_.emplace_back(Section{{}, std::move(spelled), std::move(folded), {Entry{std::nullopt, {}, "\n"}}});
 }
 
-void RegistryDocument::CreateKey(const KeyPath& path) {
+void RegistryDocument::CreateFoldedKey(const KeyPath& path, const KeyPath& folded) {
   for (size_t length = 1; length <= path.size(); ++length) {
-    const KeyPath prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(length));
-    if (!KeyExists(prefix)) AppendSection(prefix);
+    if (!FoldedKeyExists(Head(folded, length))) AppendSection(Head(path, length));
   }
 }
+
+void RegistryDocument::CreateKey(const KeyPath& path) { CreateFoldedKey(path, FoldPath(path)); }
 
 int32_t RegistryDocument::DeleteKey(const KeyPath& path) {
   if (path.empty()) return regstatus::AccessDenied;
-  if (!KeyExists(path)) return regstatus::FileNotFound;
+  const KeyPath folded = FoldPath(path);
+  if (!FoldedKeyExists(folded)) return regstatus::FileNotFound;
   if (!SubKeyNames(path).empty()) return regstatus::AccessDenied;
-  std::erase_if(sections_, [&](const Section& section) { return section.path && SamePath(*section.path, path); });
+  std::erase_if(sections_, [&](const Section& section) { return section.path && section.folded == folded; });
   changed_ = true;
   // The parent stays when its last subkey goes.
-  CreateKey(KeyPath(path.begin(), path.end() - 1));
+  CreateFoldedKey(Head(path, path.size() - 1), Head(folded, folded.size() - 1));
   return regstatus::Success;
 }
 
 const RegValue* RegistryDocument::FindValue(const KeyPath& path, const std::string& name) const {
-  const Section* section = FindSection(path);
+  const Section* section = FindSection(FoldPath(path));
   if (section == nullptr) return nullptr;
+  const std::string folded_name = FoldName(name);
   for (const Entry& entry : section->entries) {
-    if (entry.value && NamesEqual(entry.value->name, name)) return &*entry.value;
+    if (entry.value && entry.folded_name == folded_name) return &*entry.value;
   }
   return nullptr;
 }
 
 std::vector<const RegValue*> RegistryDocument::Values(const KeyPath& path) const {
   std::vector<const RegValue*> values;
-  if (const Section* section = FindSection(path)) {
+  if (const Section* section = FindSection(FoldPath(path))) {
     for (const Entry& entry : section->entries) {
       if (entry.value) values.push_back(&*entry.value);
     }
@@ -225,23 +241,25 @@ void RegistryDocument::AddToSection(Section& section, Entry entry) {
 
 void RegistryDocument::SetValue(const KeyPath& path, RegValue value) {
   changed_ = true;
-  Section* section = FindSection(path);
+  Section* section = FindSection(FoldPath(path));
   if (section == nullptr) section = &AppendSection(path);
+  std::string folded_name = FoldName(value.name);
   for (Entry& entry : section->entries) {
-    if (entry.value && NamesEqual(entry.value->name, value.name)) {
+    if (entry.value && entry.folded_name == folded_name) {
       value.name = entry.value->name;
-      entry = Entry{std::move(value), {}};
+      entry = Entry{std::move(value), std::move(folded_name), {}};
       return;
     }
   }
-  AddToSection(*section, Entry{std::move(value), {}});
+  AddToSection(*section, Entry{std::move(value), std::move(folded_name), {}});
 }
 
 bool RegistryDocument::DeleteValue(const KeyPath& path, const std::string& name) {
-  Section* section = FindSection(path);
+  Section* section = FindSection(FoldPath(path));
   if (section == nullptr) return false;
+  const std::string folded_name = FoldName(name);
   const size_t removed = std::erase_if(
-      section->entries, [&](const Entry& entry) { return entry.value && NamesEqual(entry.value->name, name); });
+      section->entries, [&](const Entry& entry) { return entry.value && entry.folded_name == folded_name; });
   changed_ = changed_ || removed > 0;
   return removed > 0;
 }

@@ -44,25 +44,30 @@ class RegistryDocument {
   [[nodiscard]] bool DeleteValue(const KeyPath& path, const std::string& name);
 
  private:
-  // A value, or lines kept verbatim (blank, comment or malformed).
+  // A value, or lines kept verbatim (blank, comment or malformed). Names are also kept
+  // folded, so lookups compare without folding again.
   struct Entry {
     std::optional<RegValue> value;
+    std::string folded_name;
     std::string raw;  // the lines as read; empty once the value changed
   };
   struct Section {
-    std::string header;    // the header line as read; empty for a new section
+    std::string header;           // the header line as read; empty for a new section
     std::optional<KeyPath> path;  // nothing for a malformed header
+    KeyPath folded;
     std::vector<Entry> entries;
   };
 
   explicit RegistryDocument(std::string rootName) : root_name_(std::move(rootName)) {}
   void ParseBody(std::string_view body);
   [[nodiscard]] std::optional<KeyPath> ParseHeader(std::string_view line) const;
-  [[nodiscard]] Section* FindSection(const KeyPath& path);
-  [[nodiscard]] const Section* FindSection(const KeyPath& path) const;
+  [[nodiscard]] Section* FindSection(const KeyPath& folded);
+  [[nodiscard]] const Section* FindSection(const KeyPath& folded) const;
+  [[nodiscard]] bool FoldedKeyExists(const KeyPath& folded) const;
   Section& AppendSection(const KeyPath& path);
-  [[nodiscard]] KeyPath StoredSpelling(const KeyPath& path) const;
-  void AddToSection(Section& section, Entry entry);
+  void CreateFoldedKey(const KeyPath& path, const KeyPath& folded);
+  [[nodiscard]] KeyPath StoredSpelling(const KeyPath& path, const KeyPath& folded) const;
+  static void AddToSection(Section& section, Entry entry);
 
   std::string root_name_;
   std::string preamble_;  // "REGEDIT4" and what stands before the first section

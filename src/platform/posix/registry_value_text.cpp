@@ -84,18 +84,25 @@ std::optional<std::string> ParseName(std::string_view text, size_t& pos) {
   return name;
 }
 
+// Bytes written as hexadecimal pairs between commas, blanks allowed around each.
 std::optional<std::vector<uint8_t>> ParseHexList(std::string_view list) {
   std::vector<uint8_t> bytes;
   list = TrimBlanks(list);
   if (list.empty()) return bytes;
-  size_t start = 0;
+  bytes.reserve(list.size() / 3 + 1);
+  size_t pos = 0;
   while (true) {
-    const size_t comma = list.find(',', start);
-    const auto byte = ParseHexNumber(TrimBlanks(list.substr(start, comma - start)), 2);
-    if (!byte) return std::nullopt;
-    bytes.push_back(static_cast<uint8_t>(*byte));
-    if (comma == std::string_view::npos) return bytes;
-    start = comma + 1;
+    while (pos < list.size() && (list[pos] == ' ' || list[pos] == '\t')) ++pos;
+    int value = 0;
+    size_t digits = 0;
+    for (; pos < list.size() && digits < 3 && HexDigit(list[pos]) >= 0; ++pos, ++digits) {
+      value = value * 16 + HexDigit(list[pos]);
+    }
+    if (digits == 0 || digits > 2) return std::nullopt;
+    bytes.push_back(static_cast<uint8_t>(value));
+    while (pos < list.size() && (list[pos] == ' ' || list[pos] == '\t')) ++pos;
+    if (pos == list.size()) return bytes;
+    if (list[pos++] != ',') return std::nullopt;
   }
 }
 
@@ -137,11 +144,12 @@ std::optional<RegValue> ParseData(std::string name, std::string_view data) {
 }
 
 void AppendHexList(std::string& out, const std::vector<uint8_t>& data) {
-  char digits[4];
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out.reserve(out.size() + data.size() * 3 + data.size() / kBytesPerLine * 4);
   for (size_t i = 0; i < data.size(); ++i) {
     if (i > 0) out += (i % kBytesPerLine == 0) ? ",\\\n  " : ",";
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(data[i]));
-    out += digits;
+    out += kDigits[data[i] >> 4];
+    out += kDigits[data[i] & 0xF];
   }
 }
 
