@@ -117,11 +117,12 @@ CUsers& StoreSession::LoadAsAdministrator() {
 void StoreSession::Save() {
   const int32_t rc = users_->SaveData();
   if (rc == err::Ok) return;
-  if (rc == err::PermissionDenied || rc == err::PathFileAccess) {
+  if (rc == err::PermissionDenied) {
     Fail(Exit::Busy, "L'archivio utenti \xE8 bloccato da un altro programma: modifiche non salvate (" +
                          ErrorText(rc) + ").");
   }
-  Fail(Exit::Failure, "Impossibile salvare l'archivio utenti (" + ErrorText(rc) + "): modifiche non salvate.");
+  Fail(Exit::Failure, "Impossibile salvare l'archivio utenti " + users_->StorePath() + " (" + ErrorText(rc) +
+                          "): modifiche non salvate.");
 }
 
 std::string AskNewPassword(Terminal& terminal, const std::string& user) {
