@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string>
 
 #include "common/app_error.h"
-#include "crypt/gen_crypt.h"
+#include "fuzz_support.h"
 #include "users/password_hash.h"
 #include "users/record_text.h"
 #include "users/store_format.h"
@@ -24,8 +23,7 @@ using vlm::users_detail::StoreCodec;
 using vlm::users_detail::StoreTables;
 
 const StoreCodec& Codec() {
-  static const vlm::CGenCrypt crypt(vlm::ProductConfiguration());
-  static const StoreCodec codec(crypt, vlm::ProductConfiguration().dataKey);
+  static const StoreCodec codec(vlm::fuzz::Cipher(), vlm::ProductConfiguration().dataKey);
   return codec;
 }
 
@@ -53,13 +51,13 @@ void RoundTrip(const std::string& accounts, const std::string& history) {
     return;  // a date the text cannot be written for
   }
   StoreTables second;
-  if (vlm::users_detail::ParseAccountText(accountText, second, empty) != 0) std::abort();
-  if (vlm::users_detail::ParseHistoryText(historyText, second) != 0) std::abort();
+  vlm::fuzz::Require(vlm::users_detail::ParseAccountText(accountText, second, empty) == 0);
+  vlm::fuzz::Require(vlm::users_detail::ParseHistoryText(historyText, second) == 0);
   for (int32_t n = 1; n <= first.count; ++n) {
-    if (first.users[static_cast<size_t>(n)] != second.users[static_cast<size_t>(n)]) std::abort();
+    vlm::fuzz::Require(first.users[static_cast<size_t>(n)] == second.users[static_cast<size_t>(n)]);
   }
   for (int32_t n = 1; n <= first.oldCount; ++n) {
-    if (first.oldPass[static_cast<size_t>(n)] != second.oldPass[static_cast<size_t>(n)]) std::abort();
+    vlm::fuzz::Require(first.oldPass[static_cast<size_t>(n)] == second.oldPass[static_cast<size_t>(n)]);
   }
 }
 
@@ -80,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RoundTrip(accounts, history);
       break;
     case 2: {
+      // Short texts keep the two cipher runs cheap; length is what case 0 explores.
+      if (rest.size() > 1024) break;
       Split(rest, accounts, history);
       std::string a, h, u;
       if (Codec().Encode(accounts, a) != 0 || Codec().Encode(history, h) != 0 || Codec().Encode("", u) != 0) break;
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
       const vlm::users_detail::LoadOutcome outcome = vlm::users_detail::DecodeStore(bytes, Codec(), tables);
       // What a valid store holds must decipher: only the parsing may refuse it.
-      if (outcome.error != 0 && outcome.error != 9 && outcome.error != 13 && outcome.error != 6) std::abort();
+      const int32_t e = outcome.error;
+      vlm::fuzz::Require(e == 0 || e == 6 || e == 9 || e == 13);
       break;
     }
     default:

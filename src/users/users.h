@@ -14,7 +14,6 @@
 // see password_hash.h). Writing Pass, AddUser, EditUser and AddOld hash the password they
 // are given; FindPass, FindOld, CheckPass and EditUser verify against the hash.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +76,8 @@ class CUsers {
   // Writes the store whole: 0 or the failure's number. The three texts are enciphered
   // before the file is touched, and the new content replaces the old one only once it is
   // complete, so a failure leaves the previous store as it was. While another process
-  // holds the lock the result is 70 and nothing changes.
+  // holds the lock the result is 70 and nothing changes; a name holding a record
+  // separator (code 1 or 13) gives 5, a text beyond the cipher's limit the cipher's number.
   [[nodiscard]] int32_t SaveData();
 
   // The plain account text of records 1..Count and the plain history text of entries
