@@ -32,15 +32,6 @@ std::string Native(const fs::path& p) {
   return s;
 }
 
-int32_t FirstButton(uint32_t style) {
-  switch (style & 0xF) {
-    case platform::mb::AbortRetryIgnore: return platform::answer::Abort;
-    case platform::mb::YesNoCancel:
-    case platform::mb::YesNo: return platform::answer::Yes;
-    case platform::mb::RetryCancel: return platform::answer::Retry;
-    default: return platform::answer::Ok;
-  }
-}
 }  // namespace
 
 TempDir::TempDir() {
@@ -89,7 +80,7 @@ bool PathExists(const std::string& path) {
 MessageBoxRecorder::MessageBoxRecorder() {
   previous_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
     boxes_.push_back(request);
-    if (answers_.empty()) return FirstButton(request.style);
+    if (answers_.empty()) return platform::FirstButton(request.style);
     const int32_t answer = answers_.front();
     answers_.pop_front();
     return answer;
