@@ -1,42 +1,16 @@
 // The system folders the product keeps its files in.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
 #include "platform/file_system.h"
 #include "platform/folders.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 namespace vlm::platform {
 namespace {
 
 #ifndef _WIN32
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(PosixFolders, TheVariablesNameTheFoldersWhichAreCreatedOnFirstUse) {
   test::TempDir dir;
@@ -51,16 +25,16 @@ TEST(PosixFolders, TheVariablesNameTheFoldersWhichAreCreatedOnFirstUse) {
 
 TEST(PosixFolders, DefaultsLiveUnderTheXdgFolders) {
   test::TempDir dir;
-  ScopedEnv system("VELMORAN_SYSTEM_DIR", std::nullopt);
-  ScopedEnv windows("VELMORAN_WINDOWS_DIR", std::nullopt);
-  ScopedEnv registry("VELMORAN_REGISTRY_DIR", std::nullopt);
+  ScopedEnv system("VELMORAN_SYSTEM_DIR", nullptr);
+  ScopedEnv windows("VELMORAN_WINDOWS_DIR", nullptr);
+  ScopedEnv registry("VELMORAN_REGISTRY_DIR", nullptr);
   ScopedEnv data("XDG_DATA_HOME", dir / "data");
   ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
   EXPECT_EQ(SystemFolder(), dir / "data/velmoran/system32");
   EXPECT_EQ(WindowsFolder(), dir / "data/velmoran/windows");
   EXPECT_EQ(RegistryFolder(), dir / "config/velmoran/registry");
 
-  ScopedEnv noData("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv noData("XDG_DATA_HOME", nullptr);
   ScopedEnv home("HOME", dir / "home");
   EXPECT_EQ(SystemFolder(), dir / "home/.local/share/velmoran/system32");
   EXPECT_TRUE(test::PathExists(dir / "home/.local/share/velmoran/system32"));
