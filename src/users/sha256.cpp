@@ -68,6 +68,7 @@ void Sha256::Compress(const uint8_t* block) noexcept {
 }
 
 void Sha256::Update(std::span<const uint8_t> data) noexcept {
+  if (data.empty()) return;  // an empty span may have no data pointer at all
   size_t used = static_cast<size_t>(length_ % 64);
   length_ += data.size();
   size_t pos = 0;
