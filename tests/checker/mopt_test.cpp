@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "common/kor_common.h"
 #include "common/numbers_raised.h"
 #include "common/registry.h"
 #include "platform/locale.h"
 #include "platform/registry_sandbox.h"
+#include "support/scoped_env.h"
 
 namespace vlm {
 namespace {
@@ -115,16 +114,8 @@ TEST(MOpt, TheProceduresUseTheProductSettingsOfTheCurrentUser) {
 
 TEST(MOpt, LogFolderIsUnderTheSystemFolder) {
   test::TempDir system;
-  const char* previous = std::getenv("VELMORAN_SYSTEM_DIR");
-  const std::string saved = previous != nullptr ? previous : "";
-  setenv("VELMORAN_SYSTEM_DIR", system.Path().c_str(), 1);
-  const std::string folder = MOpt::LogFolder();
-  if (previous != nullptr) {
-    setenv("VELMORAN_SYSTEM_DIR", saved.c_str(), 1);
-  } else {
-    unsetenv("VELMORAN_SYSTEM_DIR");
-  }
-  EXPECT_EQ(folder, system.Path() + "/Vlmhist/");
+  const test::ScopedEnv variable("VELMORAN_SYSTEM_DIR", system.Path());
+  EXPECT_EQ(MOpt::LogFolder(), system.Path() + "/Vlmhist/");
 }
 #endif
 

@@ -2,37 +2,22 @@
 // A registry place of its own for one test. POSIX: the registry folder points to a fresh
 // temporary folder while the sandbox lives. Windows (and Wine): a key of the current user
 // that no other run uses, deleted with its subkeys at the end.
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/process_test_support.h"
 #include "platform/registry.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 namespace vlm::test {
 
 class RegistrySandbox {
  public:
-  RegistrySandbox() : base_(NewBase()) {
-#ifndef _WIN32
-    if (const char* previous = std::getenv(kVariable)) previous_ = previous;
-    setenv(kVariable, folder_.Path().c_str(), 1);
-#endif
-  }
-  ~RegistrySandbox() {
+  RegistrySandbox() : base_(NewBase()) {}
 #ifdef _WIN32
-    DeleteTree(base_);
-#else
-    // The folder goes with everything in it.
-    if (previous_) {
-      setenv(kVariable, previous_->c_str(), 1);
-    } else {
-      unsetenv(kVariable);
-    }
+  ~RegistrySandbox() { DeleteTree(base_); }
 #endif
-  }
   RegistrySandbox(const RegistrySandbox&) = delete;
   RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
@@ -63,9 +48,9 @@ class RegistrySandbox {
   static std::string NewBase() { return "Software\\VelmoranTest\\" + UniqueName("reg"); }
 
 #ifndef _WIN32
-  static constexpr const char* kVariable = "VELMORAN_REGISTRY_DIR";
+  // The folder goes with everything in it, and the variable gets its old value back.
   TempDir folder_;
-  std::optional<std::string> previous_;
+  ScopedEnv folder_variable_{"VELMORAN_REGISTRY_DIR", folder_.Path()};
 #endif
   std::string base_;
 };
