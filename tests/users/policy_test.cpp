@@ -2,9 +2,8 @@
 // the administrator test, destroying the store and the auto-start entries.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/process_test_support.h"
+#include "support/scoped_env.h"
 #include "users_test_support.h"
 
 namespace vlm::test {
@@ -203,7 +202,7 @@ TEST_F(Policy, DestroyAllRemovesTheStoreButNotTheTables) {
 TEST_F(Policy, AutoStartValuesAreWrittenReadAndDeleted) {
 #ifndef _WIN32
   TempDir registry;
-  ::setenv("VELMORAN_REGISTRY_DIR", registry.Path().c_str(), 1);
+  const ScopedEnv registryDir("VELMORAN_REGISTRY_DIR", registry.Path());
 #endif
   const std::string name = UniqueName("VlmUsersTest");
   for (const bool run : {true, false}) {
@@ -215,9 +214,6 @@ TEST_F(Policy, AutoStartValuesAreWrittenReadAndDeleted) {
     users_->SetAutoStart(false, "", name, run);
     EXPECT_EQ(users_->GetAutoStart(name, run), "");
   }
-#ifndef _WIN32
-  ::unsetenv("VELMORAN_REGISTRY_DIR");
-#endif
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <functional>
 
 #include "common/kor_common.h"
 #include "platform/file_system.h"
+#include "support/scoped_env.h"
 #include "users/sha256.h"
 #include "users_test_support.h"
 
@@ -24,16 +24,9 @@ TEST(StoreLocation, IsTheSystemFolderAndTheNameRecoveredFromTheConfiguration) {
   EXPECT_EQ(users.StorePath(), KorCommon::SystemDir() + name);
 #else
   TempDir system;
-  const char* previous = std::getenv("VELMORAN_SYSTEM_DIR");
-  const std::string saved = previous != nullptr ? previous : "";
-  ::setenv("VELMORAN_SYSTEM_DIR", system.Path().c_str(), 1);
+  const ScopedEnv systemDir("VELMORAN_SYSTEM_DIR", system.Path());
   const CUsers users;
   EXPECT_EQ(users.StorePath(), system.Path() + "/" + name);
-  if (previous != nullptr) {
-    ::setenv("VELMORAN_SYSTEM_DIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("VELMORAN_SYSTEM_DIR");
-  }
 #endif
 }
 
