@@ -13,6 +13,7 @@
 #include "common/mapped_file.h"
 #include "log/crypt_log.h"
 #include "platform/process.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 #include "users/users.h"
 
@@ -45,12 +46,6 @@ std::string Lines(std::initializer_list<std::string> lines) {
 class AdmProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The POSIX folders and registry of this test; on Windows the store and the logs are
-    // given by option and the registry is the test prefix's.
-    platform::SetEnvironment("VELMORAN_SYSTEM_DIR", dir_ / "system32");
-    platform::SetEnvironment("VELMORAN_WINDOWS_DIR", dir_ / "windows");
-    platform::SetEnvironment("VELMORAN_REGISTRY_DIR", dir_ / "registry");
-    platform::SetEnvironment("XDG_CONFIG_HOME", dir_ / "config");
     ASSERT_EQ(channel_.Create(channel::kName), 0);
     channel_.SetItem("");
   }
@@ -88,6 +83,12 @@ class AdmProgramTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  // The POSIX folders and registry of this test; on Windows the store and the logs are
+  // given by option and the registry is the test prefix's.
+  test::ScopedEnv systemDir_{"VELMORAN_SYSTEM_DIR", dir_ / "system32"};
+  test::ScopedEnv windowsDir_{"VELMORAN_WINDOWS_DIR", dir_ / "windows"};
+  test::ScopedEnv registryDir_{"VELMORAN_REGISTRY_DIR", dir_ / "registry"};
+  test::ScopedEnv configDir_{"XDG_CONFIG_HOME", dir_ / "config"};
   CMappedFile channel_;
 };
 
