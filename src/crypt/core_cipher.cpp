@@ -88,7 +88,7 @@ void BackwardShort(const StepTables& s, WheelState& w, uint8_t* bytes, size_t n)
 // unreduced through a block of bytes over a table repeated (kBlock + 1) times.
 class CycleStream {
  public:
-  static constexpr size_t kBlock = 32;
+  static constexpr size_t kBlock = 64;
 
   // `start` is the state before the first byte to process (forward), or after the last
   // (backward); `length` is how many bytes will be processed in all.
@@ -196,6 +196,8 @@ class CycleStream {
     const uint8_t* outK = outK_.data();
     uint32_t t = t_;
     uint8_t stream[kBlock];
+    // Unrolled: the loop's own counting would otherwise cost as much as the step.
+#pragma GCC unroll 16
     for (size_t j = 0; j < count; ++j) {
       t += shifted_[offsets[j]];
       stream[j] = outK[t];
@@ -213,6 +215,7 @@ class CycleStream {
     const uint8_t* outK = outK_.data();
     uint32_t t = t_ + kW * kBlock;
     uint8_t stream[kBlock];
+#pragma GCC unroll 16
     for (size_t j = 0; j < count; ++j) {
       stream[count - 1 - j] = outK[t];
       t -= shifted_[offsets[j]];
@@ -227,7 +230,9 @@ class CycleStream {
   size_t cycle_;
   std::vector<uint8_t> outK_;
   std::vector<uint8_t> offsets_;
-  std::array<uint8_t, kW> shifted_{};
+  // On the heap: beside the block's keystream on the stack, its loads were taken for
+  // dependents of those stores and ran a third slower.
+  std::vector<uint8_t> shifted_ = std::vector<uint8_t>(kW);
   uint32_t cycleTurn_ = 0;
   uint32_t k_;
   uint32_t t_;
