@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "platform/date_serial.h"
 #include "date_test_values.h"
 #include "platform/locale.h"
@@ -79,28 +80,6 @@ TEST(PlatformClock, LocalNowIsAWholeSecondOfToday) {
   EXPECT_GE(FromSerial(now).year, 2024);
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name_, value ? value : "");
-#else
-    if (value) setenv(name_, value, 1); else unsetenv(name_);
-#endif
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 #ifdef _WIN32
 TEST(PlatformKeyboard, NamesTheLayoutLanguageInEnglish) {
@@ -126,8 +105,8 @@ TEST(PlatformKeyboard, NamesTheLanguageOfTheSessionLocale) {
       {nullptr, nullptr, ""},
   };
   for (const auto& c : cases) {
-    ScopedEnv lc_all("LC_ALL", c.lc_all);
-    ScopedEnv lang("LANG", c.lang);
+    vlm::test::ScopedEnv lc_all("LC_ALL", c.lc_all);
+    vlm::test::ScopedEnv lang("LANG", c.lang);
     EXPECT_EQ(KeyboardLanguageName(), c.name) << (c.lang ? c.lang : "(no LANG)");
   }
 }
