@@ -80,7 +80,6 @@ TEST(PlatformClock, LocalNowIsAWholeSecondOfToday) {
   EXPECT_GE(FromSerial(now).year, 2024);
 }
 
-
 #ifdef _WIN32
 TEST(PlatformKeyboard, NamesTheLayoutLanguageInEnglish) {
   // The layout of a fresh session is a real language, named by the locale data.
