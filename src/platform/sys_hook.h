@@ -1,0 +1,39 @@
+#pragma once
+// The global keyboard, mouse and shell notifications of the desktop, delivered as
+// window messages to one window of this program:
+//   1025 (kWmUser + 1) for each key press anywhere, wParam = virtual-key code;
+//   1026 (kWmUser + 2) for each mouse event anywhere, lParam = address of a MouseRecord
+//        (window.h) that stays readable while the message is handled;
+//   1027 (kWmUser + 3) for shell events, wParam = 1 top-level window created,
+//        2 destroyed, 4 activated; lParam = the window concerned.
+// The messages are sent on the thread that runs the message loop.
+//
+// Windows: the hook library "SysHook.dll" beside the program, loaded by name at the first
+// call, with the exports SetHandle, Start_KeybHook, Stop_KeybHook, Start_MouseHook,
+// Stop_MouseHook, Start_ShellHook and Stop_ShellHook.
+// POSIX: the X server of $DISPLAY (XInput2 raw key, button and motion events of the
+// whole screen; top-level windows created, destroyed and activated), read by the
+// message loop.
+//
+// The Start functions return false when the notifications cannot start (no library, no
+// display, the hook refused); callers that must not rely on them can then say so.
+#include <cstdint>
+
+#include "platform/window.h"
+
+namespace vlm::platform::SysHook {
+
+inline constexpr uint32_t kKeyboardMessage = kWmUser + 1;
+inline constexpr uint32_t kMouseMessage = kWmUser + 2;
+inline constexpr uint32_t kShellMessage = kWmUser + 3;
+
+// The window that receives the notifications from now on.
+void SetHandle(WindowHandle hWnd);
+[[nodiscard]] bool Start_KeybHook();
+void Stop_KeybHook();
+[[nodiscard]] bool Start_MouseHook();
+void Stop_MouseHook();
+[[nodiscard]] bool Start_ShellHook();
+void Stop_ShellHook();
+
+}  // namespace vlm::platform::SysHook
