@@ -8,9 +8,12 @@
 // GetMessageA/DispatchMessageA, SetWindowsHookExA for the thread's own hooks).
 // POSIX: an in-process table of windows with the same behaviour: procedures,
 // properties, texts, a message queue, timers, registered message numbers from 0xC000,
-// and thread hooks that PostInput feeds. The message loop waits on the timers, the
-// queue and the event sources of the backend (the X server connection), so a program
-// written against this header runs unchanged on both.
+// and thread hooks that DeliverThreadKey / DeliverThreadMouse feed. The message loop
+// waits on the timers, the queue and the event sources of the backend (the X server
+// connection), so a program written against this header runs unchanged on both.
+//
+// A window's procedure sees the messages sent or posted to it after CreateHiddenWindow
+// returned; what Windows sends while it creates the window goes to DefWindowProc.
 //
 // Handles are numbers of the platform (0 is no window). On POSIX the in-process windows
 // take numbers from kFirstLocalWindow up, which no X server window id reaches, so a
@@ -47,9 +50,14 @@ using unique_window = unique_handle<window_traits>;
 
 // A hidden top-level window (never shown unless ShowWindow says so) whose procedure is
 // `proc`; with a parent, a hidden child window of it. 0 or the platform's error.
+// Handles are never reused while the process runs on POSIX.
 [[nodiscard]] int32_t CreateHiddenWindow(const std::string& caption, WindowProc proc, WindowHandle parent,
                                          unique_window& window);
 [[nodiscard]] bool IsWindow(WindowHandle hWnd);
+// Sends kWmDestroy to the window and then to each of its children (the parent first,
+// as Windows does, so children still exist while the parent handles it), then removes
+// them, children first. What window_traits::close calls.
+bool DestroyWindow(WindowHandle hWnd);
 // ShowWindow with SW_HIDE / SW_SHOW.
 void ShowWindow(WindowHandle hWnd, bool visible);
 
@@ -69,10 +77,13 @@ void ShowWindow(WindowHandle hWnd, bool visible);
 // Calls a procedure value got from SetWindowProc/GetWindowProc (CallWindowProcA).
 std::intptr_t CallWindowProc(std::intptr_t proc, WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wParam,
                              std::intptr_t lParam);
+// The platform's default handling: kWmClose destroys the window; on POSIX every other
+// message answers 0.
 std::intptr_t DefWindowProc(WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wParam, std::intptr_t lParam);
 
-// Named values kept per window (SetPropA, GetPropA, RemovePropA). GetProp gives 0 for a
-// missing name; RemoveProp gives the value it removed, 0 when there was none.
+// Named values kept per window (SetPropA, GetPropA, RemovePropA); names compare in any
+// letter case, as the platform's atoms do. GetProp gives 0 for a missing name;
+// RemoveProp gives the value it removed, 0 when there was none.
 [[nodiscard]] bool SetProp(WindowHandle hWnd, const std::string& name, std::intptr_t value);
 [[nodiscard]] std::intptr_t GetProp(WindowHandle hWnd, const std::string& name);
 std::intptr_t RemoveProp(WindowHandle hWnd, const std::string& name);
@@ -86,19 +97,25 @@ std::intptr_t SendMessage(WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wPara
 // Queues a message for the message loop.
 [[nodiscard]] bool PostMessage(WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wParam, std::intptr_t lParam);
 
-// A timer of the window: kWmTimer with wParam = id every `intervalMs` while the message
-// loop runs (SetTimer replaces a timer of the same window and id). KillTimer stops it.
+// A timer of the window: kWmTimer with wParam = id every `intervalMs` (at least 10 ms)
+// while the message loop runs (SetTimer replaces a timer of the same window and id).
+// A timer that fell behind fires once, not once per missed interval; posted messages
+// go first. KillTimer stops it; destroying the window stops its timers.
 [[nodiscard]] bool SetTimer(WindowHandle hWnd, std::uintptr_t id, uint32_t intervalMs);
 bool KillTimer(WindowHandle hWnd, std::uintptr_t id);
 
-// Runs the thread's messages until PostQuitMessage; the code given to it.
+// Runs the thread's messages until PostQuitMessage; the code given to it. A quit request
+// is taken once the posted messages before it ran.
 int32_t RunMessageLoop();
 void PostQuitMessage(int32_t exitCode);
 // Handles what is pending (queued messages, due timers, the backend's event sources)
-// without waiting. platform::PumpEvents runs this too.
+// without waiting, and leaves a quit request for RunMessageLoop. platform::PumpEvents
+// runs this too.
 void PumpMessages();
 
-// Screen coordinates to the client coordinates of a window (ScreenToClient).
+// Screen coordinates to the client coordinates of a window (ScreenToClient). POSIX: the
+// in-process windows have no place on a screen; they count as sitting at (0, 0), so the
+// coordinates stay as they are (false for no window).
 [[nodiscard]] bool ScreenToClient(WindowHandle hWnd, int32_t& x, int32_t& y);
 
 // True when the key with this virtual-key code is down now (GetAsyncKeyState's most
@@ -110,7 +127,8 @@ void PumpMessages();
 // language identifier, else the session locale's.
 [[nodiscard]] uint16_t KeyboardLanguageId();
 // English name of a language identifier (GetLocaleInfoA, LOCALE_SENGLANGUAGE): the count
-// of characters written including the terminator, 0 when the lookup fails.
+// of characters written including the terminator, 0 when the lookup fails. POSIX: a
+// table of the languages a workstation of the product is likely to use (posix/languages.h).
 [[nodiscard]] int32_t LanguageName(uint16_t languageId, std::string& name);
 
 // Registers a window for the shell's notifications: the registered message "SHELLHOOK"
@@ -135,8 +153,11 @@ using unique_thread_hook = unique_handle<thread_hook_traits>;
 // wParam as the platform gives it (the message number for the mouse, the virtual-key
 // code for the keyboard); lParam is, for the mouse, the address of a MouseRecord made
 // from the platform's record (its 64-bit layout differs) and, for the keyboard, the
-// key flags (repeat count, bit 30 previous state, bit 31 release).
+// key flags (repeat count, bit 30 previous state, bit 31 release). The hook is called
+// with code 0 (HC_ACTION) for each event. Closing the handle removes the hook.
 [[nodiscard]] unique_thread_hook InstallThreadHook(ThreadHookKind kind, HookProc proc);
+// Passes the event on to the next hook of the thread (CallNextHookEx) and gives its
+// answer; a mouse hook passes the lParam it received. 0 when no other hook follows.
 std::intptr_t CallNextHook(std::intptr_t hook, int32_t code, std::uintptr_t wParam, std::intptr_t lParam);
 
 // A mouse event as the product's hooks pass it on (the 32-bit MOUSEHOOKSTRUCT layout):
