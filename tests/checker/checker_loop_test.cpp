@@ -1,0 +1,339 @@
+#include "checker/checker_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checker/checker_adapters.h"
+#include "common/app_error.h"
+#include "common/channel.h"
+#include "platform/registry_sandbox.h"
+
+namespace vlm::checker {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// The channel as a test sets it; every read can also be scripted, and it can fail like a
+// channel that was never opened.
+class FakeChannel final : public ChannelPort {
+ public:
+  [[nodiscard]] std::string Item() const override {
+    ++reads;
+    if (failing) Raise(-4);
+    if (!script.empty()) {
+      value = script.front();
+      script.pop_front();
+    }
+    return value;
+  }
+  void SetItem(const std::string& v) override {
+    if (failing) Raise(-5);
+    writes.push_back(v);
+    value = v;
+  }
+
+  mutable std::string value;
+  mutable std::deque<std::string> script;  // values of the next reads, in order
+  mutable int reads = 0;
+  Journal writes;
+  bool failing = false;
+};
+
+// The user store: records every call; UnlockFile fails (70, file in use) as often as asked.
+class FakeStore final : public StorePort {
+ public:
+  void LockOnMe(bool on) override { journal.push_back(on ? "LockOnMe(true)" : "LockOnMe(false)"); }
+  [[nodiscard]] int32_t UnlockFile() override {
+    journal.push_back("UnlockFile");
+    if (unlockFailures > 0) {
+      --unlockFailures;
+      return 70;
+    }
+    return 0;
+  }
+  int32_t LockFile() override {
+    journal.push_back("LockFile");
+    return 0;
+  }
+  int32_t GetData() override {
+    journal.push_back("GetData");
+    if (duringGetData) duringGetData();
+    return 0;
+  }
+
+  Journal journal;
+  int unlockFailures = 0;
+  std::function<void()> duringGetData;
+};
+
+class FakeShellLog final : public ShellLogSwitch {
+ public:
+  void StartShellLog() override { journal.push_back("start"); }
+  void StopShellLog() override { journal.push_back("stop"); }
+  Journal journal;
+};
+
+// One checker loop over fakes, with the real settings conversions on a sandbox key.
+class CheckerTick : public ::testing::Test {
+ protected:
+  void Setting(const char* name, const std::string& text) { ASSERT_EQ(settings_.Save(name, text), 0); }
+
+  // Ticks once a second from the loop's start; true for each tick that started the logon program.
+  std::vector<bool> TickEverySecond(int ticks) {
+    std::vector<bool> launched;
+    for (int i = 0; i < ticks; ++i) {
+      clock_.AdvanceSeconds(1);
+      const int before = launches_;
+      loop_.Tick();
+      launched.push_back(launches_ > before);
+    }
+    return launched;
+  }
+
+  test::RegistrySandbox sandbox_;
+  MOpt::Settings settings_{sandbox_.Key("Velmoran\\Gen")};
+  OptSettings optSettings_{settings_};
+  ManualClock clock_{MakeDate(2026, 12, 15, 9, 0, 0)};
+  FakeChannel channel_;
+  FakeStore store_;
+  FakeShellLog shellLog_;
+  int launches_ = 0;
+  std::vector<int32_t> pauses_;
+  int unloads_ = 0;
+  CheckerLoop loop_{CheckerParts{&clock_, &channel_, &store_, &optSettings_, &shellLog_, [this] { ++launches_; },
+                                 [this](int32_t ms) { pauses_.push_back(ms); }, [this] { ++unloads_; }}};
+};
+
+TEST(CheckerArguments, DebugIsTheWholeArgumentTextInAnyCase) {
+  const struct {
+    const char* arguments;
+    bool debug;
+  } cases[] = {
+      {"debug", true},       {"DEBUG", true},  {"DeBuG", true},    {"debug x", false},
+      {"debug debug", false}, {"", false},      {"debugger", false}, {"-debug", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDebugArguments(c.arguments), c.debug) << '"' << c.arguments << '"';
+}
+
+TEST_F(CheckerTick, TakesTheStoreOnAFreshChannelFreeOrLockPlease) {
+  const struct {
+    const char* value;
+    Journal writes;
+  } cases[] = {
+      {"", {channel::kGLockCk, channel::kGLockCk}},
+      {channel::kFree, {channel::kGLockCk, channel::kGLockCk}},
+      {channel::kLockPlease, {channel::kGLockCk}},
+  };
+  for (const auto& c : cases) {
+    channel_ = FakeChannel{};
+    channel_.value = c.value;
+    store_.journal.clear();
+    loop_.Tick();
+    EXPECT_EQ(channel_.value, channel::kGLockCk) << '"' << c.value << '"';
+    EXPECT_EQ(channel_.writes, c.writes) << '"' << c.value << '"';
+    EXPECT_EQ(store_.journal, (Journal{"LockOnMe(true)", "UnlockFile", "LockFile", "GetData"})) << c.value;
+    EXPECT_TRUE(pauses_.empty());
+  }
+}
+
+TEST_F(CheckerTick, UnlockPleaseHandsOverThenTheNextTickTakesTheStoreBack) {
+  channel_.value = channel::kUnlockPlease;
+  loop_.Tick();
+  EXPECT_EQ(channel_.value, channel::kFree);
+  EXPECT_EQ(store_.journal, (Journal{"LockOnMe(true)", "UnlockFile", "UnlockFile", "LockOnMe(false)"}));
+
+  store_.journal.clear();
+  loop_.Tick();
+  EXPECT_EQ(channel_.value, channel::kGLockCk);
+  EXPECT_EQ(store_.journal, (Journal{"LockOnMe(true)", "UnlockFile", "LockFile", "GetData"}));
+}
+
+TEST_F(CheckerTick, ShutCkUnloadsLeavesShutCkAndSkipsTheRestOfTheTick) {
+  Setting(MOpt::kAutolk, "1");
+  Setting(MOpt::kWriteLog, "1");
+  clock_.AdvanceSeconds(60);
+  channel_.value = channel::kShutCk;
+  loop_.Tick();
+  EXPECT_EQ(unloads_, 1);
+  EXPECT_EQ(channel_.value, channel::kShutCk);
+  EXPECT_TRUE(channel_.writes.empty());
+  EXPECT_TRUE(store_.journal.empty());
+  EXPECT_EQ(launches_, 0);
+  EXPECT_TRUE(shellLog_.journal.empty());
+}
+
+TEST_F(CheckerTick, OtherValuesLeaveChannelAndStoreAlone) {
+  Setting(MOpt::kAutolk, "1");
+  clock_.AdvanceSeconds(60);
+  const std::string values[] = {channel::kGLockCk, "VelmoranAdm", "lock-please", "Free ", " ", "shutck",
+                                std::string("\x01\xFF\x00x", 4), std::string(65531, 'x')};
+  for (const std::string& value : values) {
+    channel_.value = value;
+    loop_.Tick();
+    EXPECT_EQ(channel_.value, value);
+    EXPECT_TRUE(channel_.writes.empty());
+    EXPECT_TRUE(store_.journal.empty());
+    EXPECT_EQ(unloads_, 0);
+  }
+  EXPECT_EQ(launches_, 1) << "only GLockCk lets the idle lock start the logon program";
+}
+
+TEST_F(CheckerTick, EveryComparisonReadsTheChannelAnew) {
+  // Another program writes between the first and the second comparison of the tick.
+  channel_.script = {"VelmoranAdm", channel::kUnlockPlease};
+  loop_.Tick();
+  EXPECT_EQ(channel_.value, channel::kFree);
+  EXPECT_EQ(store_.journal.front(), "LockOnMe(true)");
+}
+
+TEST_F(CheckerTick, ReleaseAttemptsPauseAfterEveryFailureAndGiveUpAfterEleven) {
+  const struct {
+    const char* value;
+    int failures;
+    const char* after;        // the channel after the tick
+    bool reloaded;            // GetData called
+  } cases[] = {
+      {channel::kLockPlease, 11, channel::kLockPlease, true},
+      {channel::kUnlockPlease, 11, channel::kUnlockPlease, false},
+      {channel::kFree, 11, channel::kGLockCk, true},
+      {"", 11, channel::kGLockCk, true},
+      {channel::kLockPlease, 3, channel::kGLockCk, true},
+      {channel::kUnlockPlease, 10, channel::kFree, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " with " + std::to_string(c.failures) + " failures");
+    channel_ = FakeChannel{};
+    channel_.value = c.value;
+    store_ = FakeStore{};
+    store_.unlockFailures = c.failures;
+    pauses_.clear();
+    loop_.Tick();
+    EXPECT_EQ(pauses_, std::vector<int32_t>(std::min(c.failures, 11), 100));
+    EXPECT_EQ(channel_.value, c.after);
+    const bool released = c.failures < 11;
+    const auto count = [&](const char* call) { return std::count(store_.journal.begin(), store_.journal.end(), call); };
+    EXPECT_EQ(count("LockFile"), released && std::string(c.value) != channel::kUnlockPlease ? 1 : 0);
+    EXPECT_EQ(count("GetData"), c.reloaded ? 1 : 0);
+  }
+}
+
+TEST_F(CheckerTick, IdleLockStartsTheLogonProgramOnEveryTickFromAutolkSecondsOn) {
+  channel_.value = channel::kGLockCk;
+  Setting(MOpt::kAutolk, "10");
+  const std::vector<bool> launched = TickEverySecond(13);
+  for (int second = 1; second <= 13; ++second) EXPECT_EQ(launched[second - 1], second >= 10) << second << " s";
+}
+
+TEST_F(CheckerTick, IdleLockIsOffForAutolkZeroOrBelow) {
+  channel_.value = channel::kGLockCk;
+  for (const char* autolk : {"0", "-5", "abc", "0.4"}) {
+    Setting(MOpt::kAutolk, autolk);
+    for (bool launched : TickEverySecond(5)) EXPECT_FALSE(launched) << autolk;
+  }
+}
+
+TEST_F(CheckerTick, IdleLockIsOffWhenNoInputCanReachTheIdleClock) {
+  channel_.value = channel::kGLockCk;
+  Setting(MOpt::kAutolk, "1");
+  loop_.IdleLockAvailable(false);
+  for (bool launched : TickEverySecond(3)) EXPECT_FALSE(launched);
+  loop_.IdleLockAvailable(true);
+  EXPECT_TRUE(TickEverySecond(1).back());
+}
+
+TEST_F(CheckerTick, EveryKeyAndEveryFourthMouseEventResetTheIdleClock) {
+  channel_.value = channel::kGLockCk;
+  Setting(MOpt::kAutolk, "2");
+  const Date start = loop_.LastActivity();
+
+  clock_.AdvanceSeconds(5);
+  for (int i = 0; i < 3; ++i) loop_.GlobalMouseMove();
+  EXPECT_EQ(loop_.LastActivity(), start) << "three mouse events do not reset";
+  EXPECT_EQ(loop_.MouseMoves(), 3);
+  loop_.Tick();
+  EXPECT_EQ(launches_, 1);
+
+  loop_.GlobalMouseMove();
+  EXPECT_EQ(loop_.LastActivity(), clock_.Now()) << "the fourth does";
+  EXPECT_EQ(loop_.MouseMoves(), 0);
+  loop_.Tick();
+  EXPECT_EQ(launches_, 1);
+
+  clock_.AdvanceSeconds(5);
+  loop_.GlobalKeyPress();
+  EXPECT_EQ(loop_.LastActivity(), clock_.Now());
+  loop_.Tick();
+  EXPECT_EQ(launches_, 1);
+  EXPECT_EQ(TickEverySecond(2), (std::vector<bool>{false, true}));
+}
+
+TEST_F(CheckerTick, WriteLogChangesSwitchWindowActivityLoggingAtTheNextTick) {
+  const struct {
+    const char* writeLog;
+    Journal switched;
+  } ticks[] = {
+      {"0", {}}, {"1", {"start"}}, {"1", {}}, {"2", {"stop"}}, {" 1 ", {"start"}}, {"0", {"stop"}},
+  };
+  channel_.value = channel::kGLockCk;
+  for (const auto& t : ticks) {
+    Setting(MOpt::kWriteLog, t.writeLog);
+    shellLog_.journal.clear();
+    loop_.Tick();
+    EXPECT_EQ(shellLog_.journal, t.switched) << t.writeLog;
+    EXPECT_EQ(loop_.LastWriteLog(), t.switched.empty() ? loop_.LastWriteLog() : t.switched[0] == "start");
+  }
+}
+
+TEST_F(CheckerTick, SettingsThatDoNotConvertEndTheTickAndTheNextTickRunsNormally) {
+  channel_.value = channel::kGLockCk;
+  // An overflowing Autolk ends the tick before the logging switch.
+  Setting(MOpt::kAutolk, "1e10");
+  Setting(MOpt::kWriteLog, "1");
+  EXPECT_NO_THROW(TickEverySecond(2));
+  EXPECT_TRUE(shellLog_.journal.empty());
+  EXPECT_EQ(launches_, 0);
+
+  // A WriteLog that is no number ends the tick at the switch; the idle lock has run.
+  Setting(MOpt::kAutolk, "1");
+  for (const char* text : {"abc", ""}) {
+    Setting(MOpt::kWriteLog, text);
+    EXPECT_TRUE(TickEverySecond(1).back()) << '"' << text << '"';
+    EXPECT_TRUE(shellLog_.journal.empty());
+    EXPECT_FALSE(loop_.LastWriteLog());
+  }
+
+  Setting(MOpt::kWriteLog, "1");
+  loop_.Tick();
+  EXPECT_EQ(shellLog_.journal, Journal{"start"});
+}
+
+TEST_F(CheckerTick, AChannelThatCannotBeReadEndsEveryTickAtItsStart) {
+  Setting(MOpt::kAutolk, "1");
+  Setting(MOpt::kWriteLog, "1");
+  channel_.failing = true;
+  for (bool launched : TickEverySecond(3)) EXPECT_FALSE(launched);
+  EXPECT_TRUE(store_.journal.empty());
+  EXPECT_TRUE(shellLog_.journal.empty());
+  EXPECT_FALSE(loop_.InTick());
+}
+
+TEST_F(CheckerTick, ATimerMessageArrivingInsideATickRunsNoNestedTick) {
+  // The cipher lets pending messages run while the store loads.
+  int nested = 0;
+  store_.duringGetData = [&] {
+    ++nested;
+    loop_.Tick();
+  };
+  channel_.value = channel::kFree;
+  loop_.Tick();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(store_.journal, (Journal{"LockOnMe(true)", "UnlockFile", "LockFile", "GetData"}));
+  EXPECT_FALSE(loop_.InTick());
+}
+
+}  // namespace
+}  // namespace vlm::checker
