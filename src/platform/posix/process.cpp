@@ -28,6 +28,7 @@
 #include "platform/posix/named_object.h"
 #include "platform/process.h"
 #include "platform/process_detail.h"
+#include "platform/window.h"
 
 extern char** environ;
 
@@ -319,6 +320,9 @@ void Sleep(int32_t milliseconds) {
   }
 }
 
-void PumpEvents() { detail::RunInstalledEventPump(); }
+void PumpEvents() {
+  PumpMessages();
+  detail::RunInstalledEventPump();
+}
 
 }  // namespace vlm::platform
