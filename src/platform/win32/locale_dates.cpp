@@ -6,6 +6,7 @@
 #include "platform/date_serial.h"
 #include "platform/locale.h"
 #include "platform/unique_handle.h"
+#include "platform/window.h"
 #include "platform/win32/ansi_wide.h"
 
 namespace vlm::platform {
@@ -44,14 +45,11 @@ double LocalNow() {
   return ToSerial({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
 }
 
+// The English name, so the log reads the same whatever the user's display language.
 std::string KeyboardLanguageName() {
-  const auto layout = reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0));
-  const LANGID language = LOWORD(layout);
-  char name[128];
-  // The English name, so the log reads the same whatever the user's display language.
-  const int count = GetLocaleInfoA(MAKELCID(language, SORT_DEFAULT), LOCALE_SENGLANGUAGE, name, sizeof name);
-  if (count <= 0) return {};
-  return std::string(name, static_cast<size_t>(count - 1));
+  std::string name;
+  (void)LanguageName(KeyboardLanguageId(), name);
+  return name;
 }
 
 }  // namespace vlm::platform

@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/process_detail.h"
+#include "platform/window.h"
 
 namespace vlm::platform {
 
@@ -122,16 +123,7 @@ void Sleep(int32_t milliseconds) {
 }
 
 void PumpEvents() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // Leave the quit request for the thread's main message loop.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
+  PumpMessages();
   detail::RunInstalledEventPump();
 }
 
