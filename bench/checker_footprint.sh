@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Resident memory and CPU time of the checker beside xautolock, the same minutes on the
+# same X display: one quiet minute, then one minute of synthetic mouse movement.
+#   bench/checker_footprint.sh [seconds per phase, default 60]
+# Needs the linux build (build/linux/bin), Xvfb, xdotool and xautolock.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+phase=${1:-60}
+bin=$PWD/build/linux/bin
+for tool in Xvfb xdotool xautolock; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=":$((150 + RANDOM % 50))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+sleep 1
+
+# The checker on folders of its own, with an idle limit that this run never reaches.
+export VELMORAN_SYSTEM_DIR=$work/system32 VELMORAN_WINDOWS_DIR=$work/windows VELMORAN_REGISTRY_DIR=$work/registry
+mkdir -p "$VELMORAN_SYSTEM_DIR" "$VELMORAN_WINDOWS_DIR" "$VELMORAN_REGISTRY_DIR"
+"$bin/VelmoranAdm" impostazioni Autolk 3600 >/dev/null
+"$bin/VelmoranCk" &
+checker=$!
+pids+=($checker)
+xautolock -time 60 -locker true -nocloseout -nocloseerr &
+xautolock_pid=$!
+pids+=($xautolock_pid)
+sleep 3
+
+ticks=$(getconf CLK_TCK)
+# CPU time (user + system, ms) and resident kB of a process.
+cpu_ms() { awk -v t="$ticks" '{print int(($14 + $15) * 1000 / t)}' "/proc/$1/stat"; }
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+hwm_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+
+measure() {  # name, phase command...
+  local name=$1; shift
+  local c0 x0
+  c0=$(cpu_ms "$checker"); x0=$(cpu_ms "$xautolock_pid")
+  "$@"
+  printf '%-14s %-10s cpu %6d ms  rss %6d kB  peak %6d kB\n' "$name" VelmoranCk \
+    $(($(cpu_ms "$checker") - c0)) "$(rss_kb "$checker")" "$(hwm_kb "$checker")"
+  printf '%-14s %-10s cpu %6d ms  rss %6d kB  peak %6d kB\n' "$name" xautolock \
+    $(($(cpu_ms "$xautolock_pid") - x0)) "$(rss_kb "$xautolock_pid")" "$(hwm_kb "$xautolock_pid")"
+}
+
+quiet() { sleep "$phase"; }
+# About a hundred pointer moves a second, as a hand moving the mouse steadily: one
+# xdotool process per second, each chaining its hundred moves.
+moving() {
+  local end=$((SECONDS + phase)) i args
+  while [ $SECONDS -lt $end ]; do
+    args=()
+    for i in $(seq 0 99); do
+      args+=(mousemove $((100 + (RANDOM % 800))) $((100 + (RANDOM % 600))) sleep 0.01)
+    done
+    xdotool "${args[@]}"
+  done
+}
+
+echo "phase of $phase s each, display $display"
+measure quiet quiet
+measure mouse moving
