@@ -26,16 +26,18 @@ class MBHookEvents {
   virtual void LocalKeyPress(int32_t /*KeyCode*/, bool& /*Cancel*/) {}
 };
 
+// The control's five stored properties, all false by default.
+struct MBHookProperties {
+  bool GlobalKeyb = false;
+  bool GlobalShell = false;
+  bool GlobalMouse = false;
+  bool LocalMouse = false;
+  bool LocalKeyb = false;
+};
+
 class MBHook {
  public:
-  // The five stored properties, all false by default.
-  struct Properties {
-    bool GlobalKeyb = false;
-    bool GlobalShell = false;
-    bool GlobalMouse = false;
-    bool LocalMouse = false;
-    bool LocalKeyb = false;
-  };
+  using Properties = MBHookProperties;
 
   // Run-time start on the form window `parentWnd`: creates the control's own window,
   // subclasses it, hands it to SysHook::SetHandle, sets the thread hooks' target and
@@ -66,6 +68,9 @@ class MBHook {
 
   [[nodiscard]] platform::WindowHandle hWnd() const noexcept;
   [[nodiscard]] platform::WindowHandle ParentWnd() const noexcept;
+  // The subclassing object of the control's window; HookModule injects the thread hooks'
+  // events through its DispatchMsg.
+  [[nodiscard]] CSubClass& SubClasser() noexcept;
 
  private:
   struct State;
