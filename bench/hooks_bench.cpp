@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "hooks/mb_hook.h"
@@ -50,23 +51,30 @@ void ReportAllocations(benchmark::State& state, long before) {
                                                 benchmark::Counter::kAvgIterations);
 }
 
-void GlobalMouseNotification(benchmark::State& state) {
-  vlm::platform::unique_window form;
-  if (vlm::platform::CreateHiddenWindow("Fproc", &vlm::platform::DefWindowProc, 0, form) != 0) {
-    state.SkipWithError("no window");
-    return;
+// A form window carrying the hook control, as the checker has it.
+struct HookedForm {
+  HookedForm() {
+    if (vlm::platform::CreateHiddenWindow("Fproc", &vlm::platform::DefWindowProc, 0, form) == 0) {
+      hook.emplace(form.get(), events);
+    }
   }
+  vlm::platform::unique_window form;
   CountingEvents events;
-  vlm::MBHook hook(form.get(), events);
-  vlm::platform::MouseRecord record{640, 480, static_cast<uint32_t>(form.get()), 1, 0};
+  std::optional<vlm::MBHook> hook;
+};
+
+void GlobalMouseNotification(benchmark::State& state) {
+  HookedForm hooked;
+  if (!hooked.hook) return state.SkipWithError("no window");
+  vlm::platform::MouseRecord record{640, 480, static_cast<uint32_t>(hooked.form.get()), 1, 0};
   const long before = g_allocations.load();
   for (auto _ : state) {
     ++record.x;
-    (void)vlm::platform::SendMessage(hook.hWnd(), vlm::platform::SysHook::kMouseMessage, 0x200,
+    (void)vlm::platform::SendMessage(hooked.hook->hWnd(), vlm::platform::SysHook::kMouseMessage, 0x200,
                                      reinterpret_cast<std::intptr_t>(&record));
   }
   ReportAllocations(state, before);
-  benchmark::DoNotOptimize(events.sum);
+  benchmark::DoNotOptimize(hooked.events.sum);
 }
 BENCHMARK(GlobalMouseNotification);
 
@@ -88,14 +96,9 @@ BENCHMARK(PlainWindowMessage);
 
 // The three reads the subclassing procedure makes for each message, names built as it does.
 void SubclassPropertyReads(benchmark::State& state) {
-  vlm::platform::unique_window form;
-  if (vlm::platform::CreateHiddenWindow("Fproc", &vlm::platform::DefWindowProc, 0, form) != 0) {
-    state.SkipWithError("no window");
-    return;
-  }
-  CountingEvents events;
-  vlm::MBHook hook(form.get(), events);
-  const WindowHandle hWnd = hook.hWnd();
+  HookedForm hooked;
+  if (!hooked.hook) return state.SkipWithError("no window");
+  const WindowHandle hWnd = hooked.hook->hWnd();
   const long before = g_allocations.load();
   for (auto _ : state) {
     benchmark::DoNotOptimize(vlm::platform::GetProp(hWnd, std::to_string(hWnd)));
