@@ -1,0 +1,27 @@
+#include "checker/mmain.h"
+
+#include <exception>
+#include <iostream>
+
+#include "checker/fproc.h"
+#include "common/app_error.h"
+#include "common/kor_common.h"
+#include "platform/process.h"
+
+namespace vlm::MMain {
+
+int32_t Main() {
+  platform::unique_instance instance;
+  if (!platform::ClaimSingleInstance(kInstanceName, instance)) return 0;
+  try {
+    Fproc form(DefaultClock(), platform::CommandLineArgs(), std::cerr);
+    return platform::RunMessageLoop();
+  } catch (const AppError& e) {
+    std::cerr << KorCommon::ProgramName() << ": " << e.Number() << " " << e.Description() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << KorCommon::ProgramName() << ": " << e.what() << "\n";
+  }
+  return 1;
+}
+
+}  // namespace vlm::MMain

@@ -1,0 +1,16 @@
+#pragma once
+// MMain: the checker's start-up. One instance per user session: a second start ends at
+// once, silently. Otherwise the form is loaded (never shown) and the program lives in
+// its message loop until the form unloads.
+#include <cstdint>
+
+namespace vlm::MMain {
+
+// The single-instance name of the checker.
+inline constexpr char kInstanceName[] = "VelmoranCk";
+
+// The program's exit code: 0 after an unload and for a second instance; 1 when the form
+// could not be loaded (the reason on standard error).
+[[nodiscard]] int32_t Main();
+
+}  // namespace vlm::MMain
