@@ -2,9 +2,7 @@
 // and the shell's notification when the group changes.
 #include <X11/XKBlib.h>
 
-#include <cstdlib>
-#include <string>
-
+#include "platform/posix/languages.h"
 #include "platform/posix/x11_connection.h"
 #include "platform/posix/x11_languages.h"
 #include "platform/posix/x11_virtual_keys.h"
@@ -34,9 +32,7 @@ bool IsButtonDown(const posix::x11::Server& server, unsigned mask) {
 }
 
 uint16_t SessionLanguageId() {
-  const char* locale = std::getenv("LC_ALL");
-  if (locale == nullptr || *locale == '\0') locale = std::getenv("LANG");
-  const uint16_t id = locale == nullptr ? 0 : posix::x11::LanguageIdOfLocale(locale);
+  const uint16_t id = posix::LanguageIdOfLocale(posix::SessionLocaleName());
   return id != 0 ? id : kEnglishUnitedStates;
 }
 
