@@ -57,10 +57,13 @@ void ReadEvents() {
   g_reading = true;
   BeginDesktopRound();
   BeginInputRound();
+  // XPending flushes and reads the socket: once per batch, not once per event.
   while (!g_lost && XPending(g_server.display) > 0) {
-    XEvent event;
-    XNextEvent(g_server.display, &event);
-    DispatchEvent(event);
+    do {
+      XEvent event;
+      XNextEvent(g_server.display, &event);
+      DispatchEvent(event);
+    } while (!g_lost && XEventsQueued(g_server.display, QueuedAlready) > 0);
   }
   g_reading = false;
   if (g_lost) DropLostConnection();
