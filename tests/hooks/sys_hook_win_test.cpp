@@ -154,6 +154,14 @@ std::vector<Notification> Received(uint32_t message) {
   return found;
 }
 
+// Key notifications of one key: the desktop's input is shared with every program of the
+// session (other test runs too), so only the test's own key counts.
+size_t KeyNotifications(WORD virtualKey) {
+  size_t count = 0;
+  for (const auto& n : Received(SysHook::kKeyboardMessage)) count += n.wParam == virtualKey ? 1 : 0;
+  return count;
+}
+
 class SysHookWin : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -183,9 +191,7 @@ TEST_F(SysHookWin, EachKeyPressReachesTheWindowWithItsVirtualKey) {
   for (const WORD key : {WORD{'Q'}, WORD{VK_F7}, WORD{VK_LMENU}}) {
     g_received.clear();
     TypeKey(key);
-    const auto keys = Received(SysHook::kKeyboardMessage);
-    ASSERT_EQ(keys.size(), 1u) << "key " << key << ": one notification for a press, none for the release";
-    EXPECT_EQ(keys[0].wParam, key);
+    EXPECT_EQ(KeyNotifications(key), 1u) << "key " << key << ": one notification for a press, none for the release";
   }
 }
 
@@ -231,7 +237,7 @@ TEST_F(SysHookWin, StartingTwiceKeepsOneHook) {
   ASSERT_TRUE(SysHook::Start_KeybHook());
   ASSERT_TRUE(SysHook::Start_KeybHook());
   TypeKey('E');
-  EXPECT_EQ(Received(SysHook::kKeyboardMessage).size(), 1u);
+  EXPECT_EQ(KeyNotifications('E'), 1u);
 
   // One stop ends it.
   SysHook::Stop_KeybHook();
