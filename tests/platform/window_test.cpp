@@ -497,6 +497,38 @@ TEST_F(ThreadHookTest, TheKeyboardHookSeesTypedKeysAndMaySwallowThem) {
   }
   EXPECT_EQ(arrived, std::vector<std::uintptr_t>{'K'});  // the swallowed key never reached the window
 }
+
+TEST_F(ThreadHookTest, TheMouseHookReadsThePointerAsA20ByteRecord) {
+  unique_window window = Create("mouse");
+  const HWND hwnd = reinterpret_cast<HWND>(window.get());
+  ShowWindow(window.get(), true);
+  ::SetForegroundWindow(hwnd);
+  RECT client{};
+  ASSERT_TRUE(::GetClientRect(hwnd, &client));
+  POINT target{(client.right - client.left) / 2, (client.bottom - client.top) / 2};
+  ASSERT_TRUE(::ClientToScreen(hwnd, &target));
+  if (::WindowFromPoint(target) != hwnd) GTEST_SKIP() << "the window is not on top of this desktop";
+  unique_thread_hook hook = InstallThreadHook(ThreadHookKind::Mouse, MouseHook);
+  ASSERT_TRUE(hook.valid());
+  g_mouseHook = hook.get();
+
+  ASSERT_TRUE(::SetCursorPos(target.x, target.y));
+  for (int i = 0; i < 500 && HookCalls().empty(); ++i) {  // a failure limit of 10 s
+    PumpMessages();
+    Sleep(20);
+  }
+  ASSERT_FALSE(HookCalls().empty());
+  const HookCall& call = HookCalls().front();
+  EXPECT_EQ(call.code, 0);
+  EXPECT_EQ(call.record.x, target.x);
+  EXPECT_EQ(call.record.y, target.y);
+  EXPECT_EQ(call.record.window, static_cast<uint32_t>(window.get()));
+  int32_t x = call.record.x;
+  int32_t y = call.record.y;
+  ASSERT_TRUE(ScreenToClient(window.get(), x, y));
+  EXPECT_EQ(x, (client.right - client.left) / 2);
+  EXPECT_EQ(y, (client.bottom - client.top) / 2);
+}
 #endif
 
 TEST(WindowLanguage, LanguageIdentifiersHaveTheirEnglishNames) {
