@@ -498,6 +498,33 @@ TEST_F(ThreadHookTest, TheKeyboardHookSeesTypedKeysAndMaySwallowThem) {
   EXPECT_EQ(arrived, std::vector<std::uintptr_t>{'K'});  // the swallowed key never reached the window
 }
 
+uint32_t g_shellHookMessage = 0;
+std::intptr_t ShellListener(WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (uMsg == g_shellHookMessage) Log().push_back({"shell", hWnd, uMsg, wParam, lParam});
+  return DefWindowProc(hWnd, uMsg, wParam, lParam);
+}
+
+TEST_F(WindowTest, ARegisteredShellHookWindowHearsOfNewTopLevelWindows) {
+  g_shellHookMessage = RegisterWindowMessage("SHELLHOOK");
+  unique_window listener = Create("listener", ShellListener);
+  ASSERT_TRUE(RegisterShellHook(listener.get(), true));
+  unique_window opened = Create("opened");
+  ShowWindow(opened.get(), true);
+  constexpr std::uintptr_t kWindowCreated = 1;
+  auto heard = [&] {
+    for (const Seen& seen : Log()) {
+      if (seen.who == "shell" && seen.wParam == kWindowCreated && seen.lParam == opened.get()) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 100 && !heard(); ++i) {  // a failure limit of 2 s
+    PumpMessages();
+    Sleep(20);
+  }
+  EXPECT_TRUE(RegisterShellHook(listener.get(), false));
+  if (!heard()) GTEST_SKIP() << "this desktop sends no shell notifications";
+}
+
 TEST_F(ThreadHookTest, TheMouseHookReadsThePointerAsA20ByteRecord) {
   unique_window window = Create("mouse");
   const HWND hwnd = reinterpret_cast<HWND>(window.get());

@@ -1,21 +1,11 @@
 // Keyboard state and language, and the shell's notifications, on Windows.
 #include <windows.h>
 
-#include "platform/unique_handle.h"
+#include "platform/win32/sys_hook_library.h"  // the owner of loaded libraries
 #include "platform/window.h"
 
 namespace vlm::platform {
 namespace {
-
-struct LibraryTraits {
-  using type = HMODULE;
-  static type invalid() noexcept { return nullptr; }
-  static void close(type module) noexcept {
-    const DWORD saved = GetLastError();
-    FreeLibrary(module);
-    SetLastError(saved);
-  }
-};
 
 // shell32's RegisterShellHook, exported by ordinal only.
 using RegisterShellHookFunction = BOOL(WINAPI*)(HWND, DWORD);
@@ -24,10 +14,11 @@ constexpr DWORD kShellHookDeregister = 0;
 constexpr DWORD kShellHookRegister = 1;
 
 RegisterShellHookFunction ShellRegisterFunction() {
-  static const unique_handle<LibraryTraits> shell32(LoadLibraryA("shell32.dll"));
-  static const auto function = shell32 ? reinterpret_cast<RegisterShellHookFunction>(reinterpret_cast<void*>(
-                                             GetProcAddress(shell32.get(), MAKEINTRESOURCEA(kRegisterShellHookOrdinal))))
-                                       : nullptr;
+  static const detail::unique_library shell32(reinterpret_cast<std::intptr_t>(LoadLibraryA("shell32.dll")));
+  static const auto function =
+      shell32 ? reinterpret_cast<RegisterShellHookFunction>(reinterpret_cast<void*>(GetProcAddress(
+                    reinterpret_cast<HMODULE>(shell32.get()), MAKEINTRESOURCEA(kRegisterShellHookOrdinal))))
+              : nullptr;
   return function;
 }
 
