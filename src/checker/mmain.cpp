@@ -7,6 +7,7 @@
 #include "common/app_error.h"
 #include "common/kor_common.h"
 #include "platform/process.h"
+#include "platform/termination_request.h"
 
 namespace vlm::MMain {
 
@@ -15,6 +16,8 @@ int32_t Main() {
   if (!platform::ClaimSingleInstance(kInstanceName, instance)) return 0;
   try {
     Fproc form(DefaultClock(), platform::CommandLineArgs(), std::cerr);
+    // The session's end, a kill or Ctrl-C unload the form as closing it does.
+    (void)platform::CloseOnTerminationRequest(form.hWnd());
     return platform::RunMessageLoop();
   } catch (const AppError& e) {
     std::cerr << KorCommon::ProgramName() << ": " << e.Number() << " " << e.Description() << "\n";

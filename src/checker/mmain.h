@@ -1,7 +1,7 @@
 #pragma once
 // MMain: the checker's start-up. One instance per user session: a second start ends at
 // once, silently. Otherwise the form is loaded (never shown) and the program lives in
-// its message loop until the form unloads.
+// its message loop until the form unloads ("ShutCk", the session's end, a close request).
 #include <cstdint>
 
 namespace vlm::MMain {
