@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "admin/store_hand_over.h"
 #include "admin/terminal.h"
 #include "common/clock.h"
+#include "users/store_hand_over.h"
 
 namespace vlm::adm {
+
+// The value the channel holds while this program works on the store.
+inline constexpr char kAdmClaim[] = "VelmoranAdm";
 
 struct Environment {
   Terminal* terminal = nullptr;

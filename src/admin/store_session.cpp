@@ -4,7 +4,6 @@
 #include "common/ansi.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
-#include "platform/file_system.h"
 
 namespace vlm::adm {
 
@@ -23,11 +22,20 @@ std::unique_ptr<CUsers> MakeUsers(const Environment& env, const CommandLine& lin
   return std::make_unique<CUsers>(std::move(setup));
 }
 
-// True while another process holds the store with its deny-write lock.
-bool LockedByOthers(const std::string& storePath) {
-  platform::File probe;
-  return platform::OpenFile(storePath, platform::Access::Write, platform::Share::ReadWrite,
-                            platform::Disposition::OpenExisting, probe) == err::PermissionDenied;
+// The hand-over's failures as the program's failures.
+StoreClaim Claimed(HandOverResult taken, int32_t timeoutMs) {
+  switch (taken.failure) {
+    case HandOverFailure::None:
+      break;
+    case HandOverFailure::OtherProgram:
+      Fail(Exit::Busy, "L'archivio utenti \xE8 in uso da un altro programma (canale: \"" + taken.found +
+                           "\"). Riprovare pi\xF9 tardi, oppure usare --forza se quel programma non \xE8 pi\xF9 in "
+                           "esecuzione.");
+    case HandOverFailure::NoAnswer:
+      Fail(Exit::Busy, "Il controllo attivit\xE0 (VelmoranCk) non ha ceduto l'archivio utenti entro " +
+                           SecondsText(timeoutMs) + ". Riprovare; se si ripete, riavviare il controllo attivit\xE0.");
+  }
+  return std::move(taken.claim);
 }
 }  // namespace
 
@@ -71,18 +79,19 @@ CUsers& StoreSession::Load() {
 
 CUsers& StoreSession::TakeForChange(bool mayBeMissing) {
   HandOverRules rules;
+  rules.claim = kAdmClaim;
   rules.pollMs = kPollMs;
   rules.timeoutMs = NumberOption(line_, "attesa", kDefaultWaitSeconds, 1, kMaxWaitSeconds) * 1000;
   rules.force = line_.Has("forza");
   rules.pause = env_.pause;
   const std::string storePath = users_->StorePath();
-  rules.storeLockedByOthers = [storePath] { return LockedByOthers(storePath); };
+  rules.storeLockedByOthers = [storePath] { return StoreLockedByOthers(storePath); };
 
   std::shared_ptr<ChannelPort> channel = env_.openChannel ? env_.openChannel() : nullptr;
   if (!channel) {
     env_.terminal->Err("Attenzione: il canale dei comandi non \xE8 disponibile; si lavora sull'archivio direttamente.\n");
   }
-  claim_ = TakeStore(std::move(channel), rules);
+  claim_ = Claimed(TakeStore(std::move(channel), rules), rules.timeoutMs);
   // Held from here until the session ends, so no other program writes meanwhile.
   users_->LockOnMe(true);
   LoadInto(mayBeMissing);

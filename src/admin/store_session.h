@@ -9,7 +9,8 @@
 
 #include "admin/command_line.h"
 #include "admin/environment.h"
-#include "admin/store_hand_over.h"
+#include "users/password_policy.h"
+#include "users/store_hand_over.h"
 #include "users/users.h"
 
 namespace vlm::adm {
@@ -66,8 +67,5 @@ class StoreSession {
 // Asks a new password twice; ends with a refusal when the two differ or the password is
 // too short, with an access failure when input ends.
 [[nodiscard]] std::string AskNewPassword(Terminal& terminal, const std::string& user);
-
-// The shortest password the program accepts.
-inline constexpr size_t kMinPasswordLength = 8;
 
 }  // namespace vlm::adm

@@ -1,4 +1,4 @@
-#include "admin/store_hand_over.h"
+#include "users/store_hand_over.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "admin/adm_failure.h"
-#include "admin/failure_of.h"
 #include "common/channel.h"
 
-namespace vlm::adm {
+namespace vlm {
 namespace {
+
+constexpr char kClaim[] = "Velmoran";
 
 // A channel whose other end is scripted: `answer` runs at every pause, as the checker's
 // tick would between two readings of the program.
@@ -33,6 +33,7 @@ class ScriptedChannel final : public ChannelPort {
 
 struct Fixture {
   explicit Fixture(const std::string& start) : channel(std::make_shared<ScriptedChannel>(start)) {
+    rules.claim = kClaim;
     rules.pollMs = 50;
     rules.timeoutMs = 1000;
     rules.pause = [this](int32_t ms) {
@@ -57,21 +58,36 @@ TEST(StoreHandOver, AGuardingCheckerIsAskedAndTheStoreGivenBackAtTheEnd) {
   Fixture f(channel::kGLockCk);
   f.answer = CheckerAnswersAfter(3);
   {
-    StoreClaim claim = TakeStore(f.channel, f.rules);
-    EXPECT_TRUE(claim.HoldsChannel());
-    EXPECT_EQ(f.channel->Read(), kAdmClaim) << "a \"Free\" left in place would be taken back by the checker";
+    const HandOverResult taken = TakeStore(f.channel, f.rules);
+    EXPECT_EQ(taken.failure, HandOverFailure::None);
+    EXPECT_TRUE(taken.claim.HoldsChannel());
+    EXPECT_EQ(f.channel->Read(), kClaim) << "a \"Free\" left in place would be taken back by the checker";
     EXPECT_EQ(f.waitedMs, 150);
   }
-  EXPECT_EQ(f.channel->written, (std::vector<std::string>{channel::kUnlockPlease, kAdmClaim, channel::kLockPlease}));
+  EXPECT_EQ(f.channel->written, (std::vector<std::string>{channel::kUnlockPlease, kClaim, channel::kLockPlease}));
+}
+
+TEST(StoreHandOver, EachProgramMarksTheChannelWithItsOwnValue) {
+  for (const char* claim : {"VelmoranAdm", "Velmoran"}) {
+    SCOPED_TRACE(claim);
+    Fixture f(channel::kGLockCk);
+    f.rules.claim = claim;
+    f.answer = CheckerAnswersAfter(1);
+    {
+      const HandOverResult taken = TakeStore(f.channel, f.rules);
+      EXPECT_EQ(f.channel->Read(), claim);
+    }
+    EXPECT_EQ(f.channel->Read(), channel::kLockPlease);
+  }
 }
 
 TEST(StoreHandOver, AStoreNobodyHoldsIsClaimedAtOnce) {
   for (const char* start : {"", channel::kFree, channel::kLockPlease, channel::kShutCk}) {
     SCOPED_TRACE(start);
     Fixture f(start);
-    { const StoreClaim claim = TakeStore(f.channel, f.rules); }
+    { const HandOverResult taken = TakeStore(f.channel, f.rules); }
     EXPECT_EQ(f.waitedMs, 0);
-    EXPECT_EQ(f.channel->written, (std::vector<std::string>{kAdmClaim, channel::kLockPlease}));
+    EXPECT_EQ(f.channel->written, (std::vector<std::string>{kClaim, channel::kLockPlease}));
   }
 }
 
@@ -85,14 +101,16 @@ TEST(StoreHandOver, ACheckerThatTookTheStoreMeanwhileIsAskedForIt) {
       channel.Set(channel::kFree);
     }
   };
-  { const StoreClaim claim = TakeStore(f.channel, f.rules); }
+  { const HandOverResult taken = TakeStore(f.channel, f.rules); }
   EXPECT_EQ(f.channel->written,
-            (std::vector<std::string>{kAdmClaim, channel::kUnlockPlease, kAdmClaim, channel::kLockPlease}));
+            (std::vector<std::string>{kClaim, channel::kUnlockPlease, kClaim, channel::kLockPlease}));
 }
 
 TEST(StoreHandOver, NoAnswerInTimeRestoresTheChannelAndFails) {
   Fixture f(channel::kGLockCk);
-  EXPECT_EQ(FailureOf([&] { (void)TakeStore(f.channel, f.rules); }), Exit::Busy);
+  const HandOverResult taken = TakeStore(f.channel, f.rules);
+  EXPECT_EQ(taken.failure, HandOverFailure::NoAnswer);
+  EXPECT_FALSE(taken.claim.HoldsChannel());
   EXPECT_EQ(f.waitedMs, 1000);
   EXPECT_EQ(f.channel->Read(), channel::kGLockCk);
   EXPECT_EQ(f.channel->written, (std::vector<std::string>{channel::kUnlockPlease, channel::kGLockCk}));
@@ -100,35 +118,39 @@ TEST(StoreHandOver, NoAnswerInTimeRestoresTheChannelAndFails) {
 
 TEST(StoreHandOver, AnAnswerJustAtTheEndStillCounts) {
   Fixture f(channel::kGLockCk);
-  f.answer = CheckerAnswersAfter(20);  // the last pause
   f.rules.timeoutMs = 1000;
   int pauses = 0;
   f.rules.pause = [&](int32_t) {
     // The answer arrives after the last reading of the wait, before the final look.
     if (++pauses == 20) f.channel->Set(channel::kFree);
   };
-  { const StoreClaim claim = TakeStore(f.channel, f.rules); }
-  EXPECT_EQ(f.channel->written, (std::vector<std::string>{channel::kUnlockPlease, kAdmClaim, channel::kLockPlease}));
+  {
+    const HandOverResult taken = TakeStore(f.channel, f.rules);
+    EXPECT_EQ(taken.failure, HandOverFailure::None);
+  }
+  EXPECT_EQ(f.channel->written, (std::vector<std::string>{channel::kUnlockPlease, kClaim, channel::kLockPlease}));
 }
 
 TEST(StoreHandOver, AnotherProgramsStoreIsLeftAloneUnlessForced) {
-  for (const char* value : {"AltroProgramma", channel::kUnlockPlease, kAdmClaim}) {
+  for (const char* value : {"AltroProgramma", channel::kUnlockPlease, kClaim}) {
     SCOPED_TRACE(value);
     Fixture f(value);
-    EXPECT_EQ(FailureOf([&] { (void)TakeStore(f.channel, f.rules); }), Exit::Busy);
+    const HandOverResult busy = TakeStore(f.channel, f.rules);
+    EXPECT_EQ(busy.failure, HandOverFailure::OtherProgram);
+    EXPECT_EQ(busy.found, value);
     EXPECT_TRUE(f.channel->written.empty());
     EXPECT_EQ(f.channel->Read(), value);
 
     f.rules.force = true;
-    { const StoreClaim claim = TakeStore(f.channel, f.rules); }
-    EXPECT_EQ(f.channel->written, (std::vector<std::string>{kAdmClaim, channel::kLockPlease}));
+    { const HandOverResult taken = TakeStore(f.channel, f.rules); }
+    EXPECT_EQ(f.channel->written, (std::vector<std::string>{kClaim, channel::kLockPlease}));
   }
 }
 
 TEST(StoreHandOver, TheStoreIsGivenBackOnlyWhileTheChannelStillSaysSo) {
   Fixture f("");
   {
-    const StoreClaim claim = TakeStore(f.channel, f.rules);
+    const HandOverResult taken = TakeStore(f.channel, f.rules);
     f.channel->Set(channel::kShutCk);  // the upgrade spoke meanwhile
   }
   EXPECT_EQ(f.channel->Read(), channel::kShutCk);
@@ -136,9 +158,16 @@ TEST(StoreHandOver, TheStoreIsGivenBackOnlyWhileTheChannelStillSaysSo) {
 
 TEST(StoreHandOver, WithoutAChannelTheStoreIsUsedDirectly) {
   HandOverRules rules;
-  const StoreClaim claim = TakeStore(nullptr, rules);
-  EXPECT_FALSE(claim.HoldsChannel());
+  const HandOverResult taken = TakeStore(nullptr, rules);
+  EXPECT_EQ(taken.failure, HandOverFailure::None);
+  EXPECT_FALSE(taken.claim.HoldsChannel());
+}
+
+TEST(StoreHandOver, WaitsAreWrittenInItalian) {
+  const std::vector<std::pair<int32_t, std::string>> cases = {
+      {1000, "1 secondo"}, {5000, "5 secondi"}, {500, "0,5 secondi"}, {2500, "2,5 secondi"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(SecondsText(ms), text) << ms;
 }
 
 }  // namespace
-}  // namespace vlm::adm
+}  // namespace vlm
