@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "platform/posix/event_sources.h"
 
@@ -19,6 +21,8 @@ namespace {
 Server g_server;
 bool g_lost = false;
 bool g_reading = false;
+// Windows of this process whose events go to their own handler.
+std::map<Window, std::function<void(XEvent&)>> g_routes;
 // A pipe the loop also watches: one byte in it makes the loop read what Xlib buffered.
 int g_wake[2] = {-1, -1};
 
@@ -26,7 +30,8 @@ int g_wake[2] = {-1, -1};
 // such errors mean "no answer", not a fault.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-// Instead of Xlib's exit: the connection is marked lost and the reader drops it.
+// Instead of Xlib's message and exit: the connection is marked lost and the reader drops it.
+int ServerGone(Display*) { return 0; }
 void ConnectionLost(Display*, void*) { g_lost = true; }
 
 void DropLostConnection() {
@@ -45,6 +50,9 @@ void DispatchEvent(XEvent& event) {
     }
   } else if (g_server.keyboardEventBase >= 0 && event.type == g_server.keyboardEventBase) {
     HandleKeyboardEvent(g_server, event);
+  } else if (const auto route = g_routes.find(event.xany.window); route != g_routes.end()) {
+    const std::function<void(XEvent&)> handler = route->second;  // it may end its own routing
+    handler(event);
   } else {
     HandleDesktopEvent(g_server, event);
   }
@@ -111,6 +119,7 @@ const Server* Connect() {
   Display* display = XOpenDisplay(name);
   if (display == nullptr) return nullptr;
   XSetErrorHandler(IgnoreError);
+  XSetIOErrorHandler(ServerGone);
   XSetIOErrorExitHandler(display, ConnectionLost, nullptr);
   g_server.display = display;
   g_server.root = DefaultRootWindow(display);
@@ -118,6 +127,8 @@ const Server* Connect() {
   g_server.keyboardEventBase = KeyboardEventBase(display);
   AddEventSource(ConnectionNumber(display), ReadEvents);
   AddEventSource(g_wake[0], ReadAfterWake);
+  ResumeInput(g_server);
+  ResumeDesktop(g_server);
   return &g_server;
 }
 
@@ -125,6 +136,16 @@ ServerUse::~ServerUse() {
   if (server_ == nullptr || g_reading || g_lost || XQLength(server_->display) == 0) return;
   const char byte = 0;
   (void)!::write(g_wake[1], &byte, 1);
+}
+
+bool IsOpen(const Display* display) { return display != nullptr && g_server.display == display && !g_lost; }
+
+void RouteWindowEvents(Window window, std::function<void(XEvent&)> handler) {
+  if (handler) {
+    g_routes[window] = std::move(handler);
+  } else {
+    g_routes.erase(window);
+  }
 }
 
 Atom InternAtom(const Server& server, const char* name) { return XInternAtom(server.display, name, False); }

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/window.h"
 
@@ -39,6 +40,15 @@ class ServerUse {
   const Server* server_;
 };
 
+// True while `display` is the connection and it works (false once the server is lost,
+// even when a later Connect opened a new one).
+[[nodiscard]] bool IsOpen(const Display* display);
+
+// Events of a window that this process made on the server (the lock screen) go to
+// `handler` instead of the desktop's modules; an empty handler ends the routing. The
+// handler runs inside the reader, so it must not wait for further events itself.
+void RouteWindowEvents(Window window, std::function<void(XEvent&)> handler);
+
 // Interned atoms of the connection (only called with a live server).
 [[nodiscard]] Atom InternAtom(const Server& server, const char* name);
 
@@ -51,6 +61,10 @@ void HandleKeyboardEvent(const Server& server, XEvent& event);
 // Sends a shell notification to the windows that asked for it (SysHook's 1027 for codes
 // 1, 2 and 4; "SHELLHOOK" to the windows of RegisterShellHook for every code).
 void NotifyShell(std::uintptr_t code, std::intptr_t subject);
+// A new connection (the first, or one after the server was lost) takes up again what
+// the modules are asked to watch.
+void ResumeInput(const Server& server);
+void ResumeDesktop(const Server& server);
 // Start of one reading of the queued events.
 void BeginInputRound();
 void BeginDesktopRound();
