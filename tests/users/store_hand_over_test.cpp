@@ -7,29 +7,16 @@
 #include <vector>
 
 #include "common/channel.h"
+#include "users/scripted_channel.h"
 
 namespace vlm {
 namespace {
 
 constexpr char kClaim[] = "Velmoran";
 
-// A channel whose other end is scripted: `answer` runs at every pause, as the checker's
-// tick would between two readings of the program.
-class ScriptedChannel final : public ChannelPort {
- public:
-  explicit ScriptedChannel(std::string value) : value_(std::move(value)) {}
-  std::string Read() override { return value_; }
-  void Write(const std::string& value) override {
-    value_ = value;
-    written.push_back(value);
-  }
-  void Set(const std::string& value) { value_ = value; }
-
-  std::vector<std::string> written;  // what the program wrote, in order
-
- private:
-  std::string value_;
-};
+// The other end answers at every pause, as the checker's tick would between two
+// readings of the program.
+using test::ScriptedChannel;
 
 struct Fixture {
   explicit Fixture(const std::string& start) : channel(std::make_shared<ScriptedChannel>(start)) {

@@ -1,0 +1,212 @@
+#include "logon/logon_program.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/ansi.h"
+#include "common/app_error.h"
+#include "logon/logon_rules.h"
+#include "logon/logon_texts.h"
+#include "logon/secret_text.h"
+#include "users/status_user.h"
+
+namespace vlm::logon {
+
+namespace {
+constexpr int32_t kMillisecondsPerSecond = 1000;
+
+// What an attempt leads to: the program ends, or the logon form comes again with a message.
+struct Step {
+  std::optional<LogonEnd> end;
+  std::string message;
+};
+
+Step Again(std::string message) { return {std::nullopt, std::move(message)}; }
+
+platform::LockForm Form(const char* title, const std::string& message, const char* firstLabel,
+                        const char* secondLabel, const char* button) {
+  platform::LockForm form;
+  form.title = title;
+  form.message = message;
+  form.firstLabel = firstLabel;
+  form.secondLabel = secondLabel;
+  form.button = button;
+  return form;
+}
+
+class LogonSession {
+ public:
+  explicit LogonSession(const LogonEnvironment& env)
+      : env_(env), clock_(env.clock != nullptr ? *env.clock : DefaultClock()) {}
+
+  LogonEnd Run() {
+    std::string message = text::kLocked;
+    for (;;) {
+      WaitAfterFailures();
+      platform::LockForm form = Form(text::kTitle, message, text::kUserLabel, text::kPasswordLabel, text::kLogonButton);
+      form.firstValue = lastName_;
+      platform::LockAnswer answer;
+      const bool answered = env_.screen->Ask(form, answer);
+      SecretText password;
+      password.TakeFrom(answer.second);
+      if (!answered) return LogonEnd::ScreenGone;
+      const Step step = Guarded([&] { return Attempt(Trim(answer.first), password.Text()); });
+      if (step.end) return *step.end;
+      message = step.message;
+    }
+  }
+
+ private:
+  // An error raised by the store or the cipher ends the attempt, not the lock.
+  static Step Guarded(const std::function<Step()>& work) {
+    try {
+      return work();
+    } catch (const AppError& error) {
+      return Again(text::Unexpected(error.Number()));
+    }
+  }
+
+  Step Attempt(const std::string& name, const std::string& password) {
+    if (name.empty()) return Again(text::kNoName);
+    lastName_ = name;
+    std::unique_ptr<CUsers> users;
+    if (const int32_t rc = env_.store->Load(users); rc != 0) return Again(text::StoreUnreadable(rc));
+    const LogonCheck check = CheckLogon(*users, name, password, clock_.Now());
+    if (check.verdict == Verdict::Refused) {
+      ++failures_;
+      return Again(text::kRefused);
+    }
+    failures_ = 0;
+    switch (check.verdict) {
+      case Verdict::Inactive:
+        return Suspend(check);
+      case Verdict::PasswordExpired:
+        return ChangePassword(check, password);
+      default:
+        return LogOn(check);
+    }
+  }
+
+  Step Suspend(const LogonCheck& check) {
+    const Date now = clock_.Now();
+    const WriteResult written = env_.store->Change([&](CUsers& users) {
+      if (Recheck(users, check, now).verdict != Verdict::Inactive) return false;
+      users.Stato(CStatusUser::Sospeso());
+      return true;
+    });
+    return written.outcome == WriteOutcome::Saved ? Again(text::kSuspended) : Again(WriteProblem(written));
+  }
+
+  Step LogOn(const LogonCheck& check) {
+    const Date now = clock_.Now();
+    const WriteResult written = env_.store->Change([&](CUsers& users) {
+      if (Recheck(users, check, now).verdict != Verdict::Granted) return false;
+      RecordLogon(users, now);
+      return true;
+    });
+    if (written.outcome == WriteOutcome::Saved) return {LogonEnd::Unlocked, {}};
+    return Again(WriteProblem(written));
+  }
+
+  Step ChangePassword(const LogonCheck& check, const std::string& current) {
+    std::string message = text::Expired(check.name);
+    for (;;) {
+      platform::LockForm form =
+          Form(text::kChangeTitle, message, text::kNewPasswordLabel, text::kAgainLabel, text::kChangeButton);
+      form.firstIsSecret = true;
+      platform::LockAnswer answer;
+      const bool answered = env_.screen->Ask(form, answer);
+      SecretText first;
+      SecretText again;
+      first.TakeFrom(answer.first);
+      again.TakeFrom(answer.second);
+      if (!answered) return {LogonEnd::ScreenGone, {}};
+      if (first.Text().empty() && again.Text().empty()) return Again(text::kLocked);
+
+      // The history is read afresh, so the choice is judged on the store as it is now.
+      std::unique_ptr<CUsers> users;
+      if (const int32_t rc = env_.store->Load(users); rc != 0) return Again(text::StoreUnreadable(rc));
+      if (Recheck(*users, check, clock_.Now()).verdict != Verdict::PasswordExpired) return Again(text::kStoreChanged);
+      const NewPasswordProblem problem = CheckNewPassword(*users, check.name, first.Text(), again.Text());
+      if (problem != NewPasswordProblem::None) {
+        message = ProblemText(problem);
+        continue;
+      }
+      const Date now = clock_.Now();
+      const WriteResult written = env_.store->Change([&](CUsers& fresh) {
+        if (Recheck(fresh, check, now).verdict != Verdict::PasswordExpired ||
+            CheckNewPassword(fresh, check.name, first.Text(), again.Text()) != NewPasswordProblem::None) {
+          return false;
+        }
+        // Both go into the history: the replaced one so that it is refused from now on
+        // (when an older program did not record it), the new one as every program does.
+        if (fresh.FindOld(check.name, current) == 0) Recorded(fresh.AddOld(check.name, current));
+        Recorded(fresh.AddOld(check.name, first.Text()));
+        fresh.Pass(first.Text());
+        fresh.LastPass(now);
+        RecordLogon(fresh, now);
+        return true;
+      });
+      if (written.outcome == WriteOutcome::Saved) return {LogonEnd::Unlocked, {}};
+      return Again(WriteProblem(written));
+    }
+  }
+
+  static void Recorded(const std::optional<int32_t>& failure) {
+    if (failure) Raise(*failure);
+  }
+
+  // The selected account has logged on now.
+  static void RecordLogon(CUsers& users, Date now) {
+    users.LastLogin(now);
+    users.ActiveUsr(users.User());
+  }
+
+  static std::string ProblemText(NewPasswordProblem problem) {
+    switch (problem) {
+      case NewPasswordProblem::Mismatch:
+        return text::kMismatch;
+      case NewPasswordProblem::TooShort:
+        return text::TooShort();
+      default:
+        return text::kUsedBefore;
+    }
+  }
+
+  [[nodiscard]] std::string WriteProblem(const WriteResult& written) const {
+    switch (written.outcome) {
+      case WriteOutcome::Busy:
+        return text::kStoreBusy;
+      case WriteOutcome::NoAnswer:
+        return text::NoAnswer(env_.handOverTimeoutMs);
+      case WriteOutcome::LoadFailed:
+        return text::StoreUnreadable(written.error);
+      case WriteOutcome::SaveFailed:
+        return text::StoreUnwritable(written.error);
+      default:
+        return text::kStoreChanged;
+    }
+  }
+
+  // The growing delay after repeated refusals, counted down on the screen; once per refusal.
+  void WaitAfterFailures() {
+    if (waitedAfter_ == failures_) return;
+    waitedAfter_ = failures_;
+    for (int32_t seconds = FailureDelaySeconds(failures_); seconds > 0; --seconds) {
+      env_.screen->Show(text::kTitle, text::Wait(seconds));
+      env_.pause(kMillisecondsPerSecond);
+    }
+  }
+
+  const LogonEnvironment& env_;
+  const Clock& clock_;
+  std::string lastName_;
+  int32_t failures_ = 0;
+  int32_t waitedAfter_ = 0;
+};
+}  // namespace
+
+LogonEnd RunLogon(const LogonEnvironment& env) { return LogonSession(env).Run(); }
+
+}  // namespace vlm::logon

@@ -1,0 +1,31 @@
+#pragma once
+// The logon program: the lock screen stays up until a person logs on under the account
+// rules; then the program ends and the workstation is unlocked.
+#include <cstdint>
+#include <functional>
+
+#include "common/clock.h"
+#include "logon/logon_store.h"
+#include "platform/lock_screen.h"
+
+namespace vlm::logon {
+
+// The single-instance name: the checker starts the program again at every idle tick.
+inline constexpr char kLogonInstance[] = "Velmoran-Logon";
+
+struct LogonEnvironment {
+  platform::LockScreen* screen = nullptr;
+  const Clock* clock = nullptr;         // "now" of the rules (DefaultClock() when null)
+  std::function<void(int32_t)> pause;   // waits the given milliseconds (the delay after failures)
+  const LogonStore* store = nullptr;
+  int32_t handOverTimeoutMs = 5000;     // for the message when the checker does not answer
+};
+
+enum class LogonEnd {
+  Unlocked,    // a person logged on; the store has the logon
+  ScreenGone,  // the lock screen ended (input closed, display gone)
+};
+
+[[nodiscard]] LogonEnd RunLogon(const LogonEnvironment& env);
+
+}  // namespace vlm::logon

@@ -1,0 +1,277 @@
+// The logon program's course on a scripted lock screen: the rules against a real store
+// file, what each answer leaves in the store, the delay after refusals and the hand-over.
+#include "logon/logon_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/channel.h"
+#include "logon/fake_lock_screen.h"
+#include "logon/logon_texts.h"
+#include "users/scripted_channel.h"
+#include "users/users_test_support.h"
+
+namespace vlm::logon {
+namespace {
+
+// The checker's end of the channel: it hands the store over at the pause after an
+// "Unlock-Please", unless it is mute.
+struct CheckerEnd {
+  explicit CheckerEnd(const std::string& start) : channel(std::make_shared<test::ScriptedChannel>(start)) {}
+  void Tick() const {
+    if (!mute && channel->Read() == channel::kUnlockPlease) channel->Set(channel::kFree);
+  }
+  std::shared_ptr<test::ScriptedChannel> channel;
+  bool mute = false;
+};
+
+class LogonProgramTest : public test::StoreTest {
+ protected:
+  void SetUp() override {
+    std::unique_ptr<CUsers> users = NewUsers();
+    Add(*users, "mario", 2, 90, 30, -1, -10, true);
+    Add(*users, "Luigi", 1, 0, 0, -400, -400, true);
+    Add(*users, "anna", 2, 0, 0, -1, -1, true, CStatusUser::Sospeso());
+    Add(*users, "vecchio", 2, 90, 30, -31, -10, true);
+    Add(*users, "esatto", 2, 90, 30, -30, -90, true);
+    Add(*users, "scaduto", 2, 90, 30, -2, -91, true);
+    Add(*users, "nonregistrato", 2, 90, 30, -2, -91, false);
+    Add(*users, "cancellato", 2, 0, 0, -1, -1, true, CStatusUser::Eliminato());
+    ASSERT_FALSE(users->AddOld("scaduto", "scaduto-old1").has_value());
+    users->ActiveUsr("Luigi");
+    ASSERT_EQ(users->SaveData(), 0);
+  }
+
+  // Password "<name>-pass1"; the dates are days before the clock's now.
+  void Add(CUsers& users, const std::string& name, int32_t priv, int32_t dayPass, int32_t dayStop, int32_t login,
+           int32_t pass, bool recorded, int32_t stato = CStatusUser::Attivo()) {
+    ASSERT_EQ(users.AddUser(name, name + "-pass1", priv, stato, dayPass, dayStop), 0);
+    users.Index(users.Count());
+    users.LastLogin(AddDays(clock_.Now(), login));
+    users.LastPass(AddDays(clock_.Now(), pass));
+    if (recorded) {
+      ASSERT_FALSE(users.AddOld(name, name + "-pass1").has_value());
+    }
+  }
+
+  std::unique_ptr<CUsers> Loaded() {
+    std::unique_ptr<CUsers> users = NewUsers();
+    EXPECT_EQ(users->GetData(), 0);
+    return users;
+  }
+
+  LogonEnd Run() {
+    StoreWay way;
+    way.setup = MakeSetup();
+    if (checker_) way.openChannel = [this] { return checker_->channel; };
+    way.pause = [this](int32_t ms) {
+      if (checker_) checker_->Tick();
+      clock_.AdvanceSeconds(ms / 1000.0);
+    };
+    way.handOverTimeoutMs = 1000;
+    const LogonStore store(way);
+    LogonEnvironment env;
+    env.screen = &screen_;
+    env.clock = &clock_;
+    env.pause = [this](int32_t ms) { waitedMs_ += ms; };
+    env.store = &store;
+    env.handOverTimeoutMs = way.handOverTimeoutMs;
+    return RunLogon(env);
+  }
+
+  test::FakeLockScreen screen_;
+  std::optional<CheckerEnd> checker_;
+  int32_t waitedMs_ = 0;
+};
+
+TEST_F(LogonProgramTest, TheRightPasswordUnlocksAndRecordsOnlyTheLogon) {
+  // "esatto" stands exactly at the end of both periods.
+  for (const char* name : {"mario", "esatto", "Luigi"}) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<CUsers> expected = Loaded();
+    screen_.Answer(name, std::string(name) + "-pass1");
+    ASSERT_EQ(Run(), LogonEnd::Unlocked);
+
+    expected->Index(expected->FindUser(name, false));
+    expected->LastLogin(clock_.Now());
+    const std::unique_ptr<CUsers> after = Loaded();
+    EXPECT_EQ(after->UdtToString(), expected->UdtToString());
+    EXPECT_EQ(after->UdtToString2(), expected->UdtToString2());
+    EXPECT_EQ(after->ActiveUsr(), name);
+    clock_.AdvanceSeconds(60);
+  }
+  EXPECT_EQ(screen_.forms.front().title, text::kTitle);
+  EXPECT_FALSE(screen_.forms.front().firstIsSecret);
+}
+
+TEST_F(LogonProgramTest, EveryRefusalSaysTheSameAndChangesNothing) {
+  const std::string before = test::ReadFileBytes(storePath_);
+  const std::vector<std::pair<std::string, std::string>> attempts = {
+      {"mario", "sbagliata"},         {"mario", ""},
+      {"Mario", "mario-pass1"},       {"nessuno", "nessuno-pass1"},
+      {"anna", "anna-pass1"},         {"cancellato", "cancellato-pass1"},
+      {"vecchio", "sbagliata"},       {"scaduto", "sbagliata"},
+  };
+  for (const auto& [name, password] : attempts) screen_.Answer(name, password);
+  EXPECT_EQ(Run(), LogonEnd::ScreenGone);
+
+  std::vector<std::string> expected(attempts.size() + 1, text::kRefused);
+  expected.front() = text::kLocked;
+  EXPECT_EQ(screen_.Messages(), expected);
+  EXPECT_EQ(test::ReadFileBytes(storePath_), before);
+  for (const auto& [name, password] : attempts) {
+    for (const std::string& message : screen_.Messages()) {
+      if (!password.empty()) {
+        EXPECT_EQ(message.find(password), std::string::npos);
+      }
+    }
+  }
+  // The last name typed stands in the next form; a trimmed name is the name.
+  EXPECT_EQ(screen_.forms.back().firstValue, "scaduto");
+}
+
+TEST_F(LogonProgramTest, AnInactiveAccountIsSuspendedOnlyByItsOwnPassword) {
+  const std::unique_ptr<CUsers> expected = Loaded();
+  screen_.Answer("vecchio", "sbagliata");
+  screen_.Answer("vecchio", "vecchio-pass1");
+  screen_.Answer("vecchio", "vecchio-pass1");
+  EXPECT_EQ(Run(), LogonEnd::ScreenGone);
+  EXPECT_EQ(screen_.Messages(),
+            (std::vector<std::string>{text::kLocked, text::kRefused, text::kSuspended, text::kRefused}));
+
+  expected->Index(expected->FindUser("vecchio", false));
+  expected->Stato(CStatusUser::Sospeso());
+  const std::unique_ptr<CUsers> after = Loaded();
+  EXPECT_EQ(after->UdtToString(), expected->UdtToString());
+  EXPECT_EQ(after->UdtToString2(), expected->UdtToString2());
+  EXPECT_EQ(after->ActiveUsr(), "Luigi");
+}
+
+TEST_F(LogonProgramTest, AnExpiredPasswordIsReplacedBeforeGettingIn) {
+  struct Case {
+    const char* name;
+    int32_t newHistoryEntries;  // the replaced password too, when nobody recorded it
+  };
+  for (const Case& c : {Case{"scaduto", 1}, Case{"nonregistrato", 2}}) {
+    SCOPED_TRACE(c.name);
+    screen_ = test::FakeLockScreen();
+    const std::string name = c.name;
+    const std::unique_ptr<CUsers> before = Loaded();
+    screen_.Answer(name, name + "-pass1");
+    screen_.Answer("diversa-1", "diversa-2");
+    screen_.Answer("corta", "corta");
+    screen_.Answer(name + "-pass1", name + "-pass1");
+    if (name == "scaduto") screen_.Answer("scaduto-old1", "scaduto-old1");
+    screen_.Answer("nuova-password", "nuova-password");
+    ASSERT_EQ(Run(), LogonEnd::Unlocked);
+
+    std::vector<std::string> messages = {text::kLocked, text::Expired(name), text::kMismatch, text::TooShort(),
+                                         text::kUsedBefore};
+    if (name == "scaduto") messages.push_back(text::kUsedBefore);
+    EXPECT_EQ(screen_.Messages(), messages);
+    EXPECT_EQ(screen_.forms[1].title, text::kChangeTitle);
+    EXPECT_TRUE(screen_.forms[1].firstIsSecret);
+
+    const std::unique_ptr<CUsers> after = Loaded();
+    const int32_t id = after->FindUser(name, false);
+    after->Index(id);
+    EXPECT_TRUE(after->CheckPass("nuova-password"));
+    EXPECT_EQ(after->LastPass(), clock_.Now());
+    EXPECT_EQ(after->LastLogin(), clock_.Now());
+    EXPECT_EQ(after->ActiveUsr(), name);
+    EXPECT_EQ(after->OldCount(), before->OldCount() + c.newHistoryEntries);
+    EXPECT_NE(after->FindOld(name, name + "-pass1"), 0);
+    EXPECT_NE(after->FindOld(name, "nuova-password"), 0);
+
+    // Every other account as it was.
+    before->Index(id);
+    before->Pass("x");
+    after->Pass("x");
+    before->LastPass(after->LastPass());
+    before->LastLogin(after->LastLogin());
+    const std::string beforeText = before->UdtToString();
+    const std::string afterText = after->UdtToString();
+    const auto withoutAccount = [&](const std::string& text) {
+      const size_t start = text.find(name + '\x01');
+      return text.substr(0, start) + text.substr(text.find('\r', start));
+    };
+    EXPECT_EQ(withoutAccount(afterText), withoutAccount(beforeText));
+    clock_.AdvanceSeconds(60);
+  }
+}
+
+TEST_F(LogonProgramTest, EmptyNewPasswordsGoBackToTheLogonAndChangeNothing) {
+  const std::string before = test::ReadFileBytes(storePath_);
+  screen_.Answer("scaduto", "scaduto-pass1");
+  screen_.Answer("", "");
+  EXPECT_EQ(Run(), LogonEnd::ScreenGone);
+  EXPECT_EQ(screen_.Messages(), (std::vector<std::string>{text::kLocked, text::Expired("scaduto"), text::kLocked}));
+  EXPECT_EQ(test::ReadFileBytes(storePath_), before);
+}
+
+TEST_F(LogonProgramTest, RepeatedRefusalsMakeTheNextAttemptWaitLonger) {
+  for (int i = 0; i < 6; ++i) screen_.Answer("mario", "sbagliata");
+  screen_.Answer("", "");  // an empty name is no refusal: no new wait
+  screen_.Answer("mario", "mario-pass1");
+  ASSERT_EQ(Run(), LogonEnd::Unlocked);
+  EXPECT_EQ(waitedMs_, (2 + 4 + 8 + 16) * 1000);
+  ASSERT_EQ(screen_.shown.size(), 30u);
+  EXPECT_EQ(screen_.shown[0], "Troppi tentativi errati. Attendere 2 secondi...");
+  EXPECT_EQ(screen_.shown[1], "Troppi tentativi errati. Attendere 1 secondo...");
+  EXPECT_EQ(screen_.shown[2], "Troppi tentativi errati. Attendere 4 secondi...");
+  EXPECT_EQ(screen_.Messages()[7], text::kNoName);
+}
+
+TEST_F(LogonProgramTest, TheCheckerHandsTheStoreOverForTheLogon) {
+  checker_.emplace(channel::kGLockCk);
+  screen_.Answer("mario", "mario-pass1");
+  ASSERT_EQ(Run(), LogonEnd::Unlocked);
+  EXPECT_EQ(checker_->channel->written,
+            (std::vector<std::string>{channel::kUnlockPlease, kLogonClaim, channel::kLockPlease}));
+  EXPECT_EQ(Loaded()->ActiveUsr(), "mario");
+}
+
+TEST_F(LogonProgramTest, ACheckerThatDoesNotAnswerIsSaidAndTheAttemptCanBeRepeated) {
+  const std::string before = test::ReadFileBytes(storePath_);
+  checker_.emplace(channel::kGLockCk);
+  checker_->mute = true;
+  screen_.onAsk = [&](size_t asked) {
+    if (asked == 1) {
+      EXPECT_EQ(checker_->channel->Read(), channel::kGLockCk) << "the channel says again what it said";
+      EXPECT_EQ(test::ReadFileBytes(storePath_), before);
+      checker_->mute = false;
+    }
+  };
+  screen_.Answer("mario", "mario-pass1");
+  screen_.Answer("mario", "mario-pass1");
+  EXPECT_EQ(Run(), LogonEnd::Unlocked);
+  EXPECT_EQ(screen_.Messages()[1], text::NoAnswer(1000));
+  EXPECT_NE(screen_.Messages()[1].find("entro 1 secondo"), std::string::npos);
+  EXPECT_EQ(Loaded()->ActiveUsr(), "mario");
+}
+
+TEST_F(LogonProgramTest, AStoreInUseByAnotherProgramIsSaid) {
+  const std::string before = test::ReadFileBytes(storePath_);
+  checker_.emplace("VelmoranAdm");
+  screen_.Answer("mario", "mario-pass1");
+  EXPECT_EQ(Run(), LogonEnd::ScreenGone);
+  EXPECT_EQ(screen_.Messages()[1], text::kStoreBusy);
+  EXPECT_TRUE(checker_->channel->written.empty());
+  EXPECT_EQ(test::ReadFileBytes(storePath_), before);
+}
+
+TEST_F(LogonProgramTest, AMissingStoreLetsNobodyIn) {
+  ASSERT_EQ(std::remove(storePath_.c_str()), 0);
+  screen_.Answer("mario", "mario-pass1");
+  EXPECT_EQ(Run(), LogonEnd::ScreenGone);
+  EXPECT_EQ(screen_.Messages()[1], text::StoreUnreadable(53));
+  EXPECT_NE(screen_.Messages()[1].find("errore 53"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vlm::logon
