@@ -64,10 +64,22 @@ class ShellLogTest : public ::testing::Test {
     return Lines(test::ReadFileBytes(copy));
   }
 
+  CUsers::Setup UsersSetup() {
+    CUsers::Setup setup;
+    setup.clock = &clock_;
+    setup.storePath = dir_ / "store.dat";
+    return setup;
+  }
+  CCryptLog::Setup LogSetup() {
+    CCryptLog::Setup setup;
+    setup.clock = &clock_;
+    return setup;
+  }
+
   test::TempDir dir_;
   ManualClock clock_{MakeDate(2026, 12, 15, 9, 0, 0)};
-  CUsers users_{CUsers::Setup{&clock_, dir_ / "store.dat"}};
-  CCryptLog log_{CCryptLog::Setup{&clock_}};
+  CUsers users_{UsersSetup()};
+  CCryptLog log_{LogSetup()};
   ShellEventWriter writer_{clock_, users_, log_};
   platform::unique_window form_;
   std::vector<platform::unique_window> windows_;
