@@ -1,0 +1,224 @@
+#include "platform/win32/lock_screen_window.h"
+
+namespace vlm::platform::win32 {
+namespace {
+
+constexpr UINT_PTR kFrontTimer = 1;
+constexpr UINT kFrontIntervalMs = 1000;
+constexpr int kFirstLabelId = 105;
+constexpr int kSecondLabelId = 106;
+constexpr int kMaxFieldLength = 127;  // as on the X server's lock window
+
+constexpr COLORREF kBackground = RGB(0x14, 0x1C, 0x26);
+constexpr COLORREF kPanel = RGB(0xE8, 0xE8, 0xE8);
+constexpr COLORREF kTitle = RGB(0x20, 0x58, 0xB0);
+
+// The panel in the primary monitor's middle, and its controls inside it.
+constexpr int kPanelWidth = 560;
+constexpr int kPanelHeight = 250;
+constexpr int kPad = 24;
+constexpr int kLabelWidth = 150;
+constexpr int kRow = 24;
+
+RECT Place(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+
+HFONT PanelFont(int pixels, int weight) {
+  return CreateFontA(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+}
+
+bool RegisterLockClass() {
+  static const bool registered = [] {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = LockWindow::Procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kLockWindowClass;
+    return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  return registered;
+}
+
+}  // namespace
+
+void lock_window_traits::close(type h) noexcept {
+  const DWORD saved = GetLastError();
+  ::DestroyWindow(h);
+  SetLastError(saved);
+}
+
+void gdi_object_traits::close(type h) noexcept {
+  const DWORD saved = GetLastError();
+  DeleteObject(h);
+  SetLastError(saved);
+}
+
+std::unique_ptr<LockWindow> LockWindow::Create() {
+  std::unique_ptr<LockWindow> lock(new LockWindow());
+  if (!lock->Build()) return nullptr;
+  return lock;
+}
+
+LockWindow::~LockWindow() {
+  if (window_) SetWindowLongPtrA(window_.get(), GWLP_USERDATA, 0);
+}
+
+bool LockWindow::Build() {
+  if (!RegisterLockClass()) return false;
+  background_.reset(CreateSolidBrush(kBackground));
+  panel_.reset(CreateSolidBrush(kPanel));
+  titleFont_.reset(PanelFont(22, FW_BOLD));
+  bodyFont_.reset(PanelFont(16, FW_NORMAL));
+  if (!background_ || !panel_) return false;
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  // No caption, no system menu: nothing to close, minimise or move it with.
+  HWND hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kLockWindowClass, "Velmoran",
+                              WS_POPUP | WS_CLIPCHILDREN, left, top, width, height, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  if (hwnd == nullptr) return false;
+  window_.reset(hwnd);
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+  // The primary monitor starts at (0, 0) of the screen; the window's client area at the
+  // virtual screen's corner.
+  const int panelLeft = (GetSystemMetrics(SM_CXSCREEN) - kPanelWidth) / 2 - left;
+  const int panelTop = (GetSystemMetrics(SM_CYSCREEN) - kPanelHeight) / 2 - top;
+  panelRect_ = Place(panelLeft, panelTop, kPanelWidth, kPanelHeight);
+  const int inner = kPanelWidth - 2 * kPad;
+  const int x = panelLeft + kPad;
+  const int fieldX = x + kLabelWidth;
+  const int fieldWidth = inner - kLabelWidth;
+  HGDIOBJ font = bodyFont_ ? bodyFont_.get() : GetStockObject(DEFAULT_GUI_FONT);
+  CreateControl("STATIC", kLockTitleId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 18, inner, 30),
+                titleFont_ ? titleFont_.get() : font);
+  CreateControl("STATIC", kLockMessageId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 54, inner, 40), font);
+  CreateControl("STATIC", kFirstLabelId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 108, kLabelWidth, kRow), font);
+  CreateControl("EDIT", kLockFirstFieldId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                Place(fieldX, panelTop + 104, fieldWidth, kRow), font);
+  CreateControl("STATIC", kSecondLabelId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 146, kLabelWidth, kRow), font);
+  CreateControl("EDIT", kLockSecondFieldId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
+                Place(fieldX, panelTop + 142, fieldWidth, kRow), font);
+  CreateControl("BUTTON", kLockButtonId, WS_TABSTOP | BS_DEFPUSHBUTTON,
+                Place(x + inner - 140, panelTop + 192, 140, 34), font);
+  for (const int id : {kLockFirstFieldId, kLockSecondFieldId}) {
+    if (Control(id) == nullptr) return false;
+    SendMessageA(Control(id), EM_LIMITTEXT, kMaxFieldLength, 0);
+  }
+  if (Control(kLockButtonId) == nullptr) return false;
+  ShowWindow(hwnd, SW_SHOW);
+  SetTimer(hwnd, kFrontTimer, kFrontIntervalMs, nullptr);
+  KeepInFront();
+  UpdateWindow(hwnd);
+  return true;
+}
+
+void LockWindow::CreateControl(const char* className, int id, DWORD style, const RECT& place, HGDIOBJ font) {
+  HWND control = CreateWindowExA(0, className, "", WS_CHILD | style, place.left, place.top, place.right - place.left,
+                                 place.bottom - place.top, window_.get(), reinterpret_cast<HMENU>(INT_PTR{id}),
+                                 GetModuleHandleA(nullptr), nullptr);
+  if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void LockWindow::SetTexts(const std::string& title, const std::string& message, bool fields) {
+  SetWindowTextA(Control(kLockTitleId), title.c_str());
+  SetWindowTextA(Control(kLockMessageId), message.c_str());
+  for (const int id : {kLockTitleId, kLockMessageId}) ShowWindow(Control(id), SW_SHOW);
+  for (const int id : {kFirstLabelId, kLockFirstFieldId, kSecondLabelId, kLockSecondFieldId, kLockButtonId}) {
+    ShowWindow(Control(id), fields ? SW_SHOW : SW_HIDE);
+  }
+  // The panel's texts are repainted as a whole: the old ones must not show through.
+  InvalidateRect(window_.get(), &panelRect_, TRUE);
+  UpdateWindow(window_.get());
+}
+
+void LockWindow::PrepareForm(const LockForm& form) {
+  SetWindowTextA(Control(kFirstLabelId), form.firstLabel.c_str());
+  SetWindowTextA(Control(kSecondLabelId), form.secondLabel.c_str());
+  SetWindowTextA(Control(kLockButtonId), form.button.c_str());
+  HWND first = Control(kLockFirstFieldId);
+  SendMessageA(first, EM_SETPASSWORDCHAR, form.firstIsSecret ? '*' : 0, 0);
+  SetWindowTextA(first, form.firstIsSecret ? "" : form.firstValue.c_str());
+  SendMessageA(Control(kLockSecondFieldId), EM_SETPASSWORDCHAR, '*', 0);
+  SetWindowTextA(Control(kLockSecondFieldId), "");
+  submitted_ = false;
+  SetTexts(form.title, form.message, true);
+}
+
+void LockWindow::Activate() {
+  KeepInFront();
+  SetForegroundWindow(window_.get());
+  HWND first = Control(kLockFirstFieldId);
+  SetFocus(IsWindowVisible(first) && GetWindowTextLengthA(first) == 0 ? first : Control(kLockSecondFieldId));
+}
+
+void LockWindow::KeepInFront() {
+  SetWindowPos(window_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK LockWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* lock = reinterpret_cast<LockWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (lock == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return lock->Handle(message, wParam, lParam);
+}
+
+LRESULT LockWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND hwnd = window_.get();
+  switch (message) {
+    case WM_CLOSE:
+      return 0;  // nobody closes the lock but the program
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE:
+        case SC_RESTORE:
+        case SC_MOVE:
+        case SC_SIZE:
+        case SC_SCREENSAVE:
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case DM_GETDEFID:
+      // Enter in a field presses the form's button.
+      return MAKELRESULT(kLockButtonId, DC_HASDEFID);
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kLockButtonId && HIWORD(wParam) == BN_CLICKED &&
+          IsWindowVisible(Control(kLockButtonId))) {
+        submitted_ = true;
+      }
+      return 0;
+    case WM_ACTIVATEAPP:
+      if (wParam == FALSE) KeepInFront();
+      break;
+    case WM_TIMER:
+      if (wParam == kFrontTimer) {
+        KeepInFront();
+        return 0;
+      }
+      break;
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(background_.get()));
+      FillRect(reinterpret_cast<HDC>(wParam), &panelRect_, static_cast<HBRUSH>(panel_.get()));
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC: {
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, kPanel);
+      SetTextColor(dc, reinterpret_cast<HWND>(lParam) == Control(kLockTitleId) ? kTitle : RGB(0x18, 0x18, 0x18));
+      return reinterpret_cast<LRESULT>(panel_.get());
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace vlm::platform::win32

@@ -1,0 +1,171 @@
+// The lock screen on Windows: a helper process puts up the lock window and asks a form;
+// this test finds the window by its class, as the logon program's end-to-end tests do,
+// fills the fields with WM_SETTEXT and presses the button, and tries to close it.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lock_form_fingerprint.h"
+#include "platform/lock_screen.h"
+#include "process_test_support.h"
+#include "support/test_support.h"
+
+namespace vlm::test {
+namespace {
+
+// Polls `done` until it holds; false after the failure limit.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    platform::Sleep(10);
+  }
+  return done();
+}
+
+LONG_PTR StyleOf(HWND window) { return GetWindowLongPtrA(window, GWL_STYLE); }
+
+// WM_GETTEXT itself: GetWindowText does not ask the windows of another process.
+std::string TextOf(HWND window) {
+  char text[256] = {};
+  const auto count = SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return std::string(text, count > 0 ? static_cast<std::size_t>(count) : 0);
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  const int count = GetClassNameA(window, name, sizeof name);
+  return std::string(name, count > 0 ? static_cast<std::size_t>(count) : 0);
+}
+
+class LockScreenWin : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (helper_) (void)platform::KillProcess(helper_);
+  }
+
+  // Starts the helper and waits until its form is asked; the lock's top window.
+  HWND StartLock(const std::vector<std::string>& forms) {
+    std::vector<std::string> args = {dir_ / "result", dir_ / "ready"};
+    args.insert(args.end(), forms.begin(), forms.end());
+    helper_ = StartHelper("vlm_lock_form", args);
+    if (!helper_ || !WaitForMarker(dir_ / "ready", helper_)) return nullptr;
+    return FindWindowA(platform::kLockWindowClass, nullptr);
+  }
+
+  bool HelperRunning() {
+    uint32_t exitCode = 0;
+    return platform::ProcessExitCode(helper_, exitCode) == 0 && exitCode == platform::kStillActive;
+  }
+
+  // The helper's exit code once it ended by itself; -1 when it did not.
+  int64_t WaitForEnd() {
+    uint32_t exitCode = 0;
+    if (!platform::WaitProcess(helper_, 30000, exitCode)) return -1;
+    helper_.reset();
+    return exitCode;
+  }
+
+  static void Fill(HWND lock, const std::string& first, const std::string& second) {
+    SendMessageA(GetDlgItem(lock, platform::kLockFirstFieldId), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(first.c_str()));
+    SendMessageA(GetDlgItem(lock, platform::kLockSecondFieldId), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(second.c_str()));
+  }
+
+  static void Click(HWND lock) { SendMessageA(GetDlgItem(lock, platform::kLockButtonId), BM_CLICK, 0, 0); }
+
+  TempDir dir_;
+  platform::unique_process helper_;
+};
+
+TEST_F(LockScreenWin, CoversTheVirtualScreenAndCannotBeClosed) {
+  const HWND lock = StartLock({"plain"});
+  ASSERT_NE(lock, nullptr);
+
+  EXPECT_TRUE(IsWindowVisible(lock));
+  const LONG_PTR style = StyleOf(lock);
+  EXPECT_NE(style & WS_POPUP, 0);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  const LONG_PTR extended = GetWindowLongPtrA(lock, GWL_EXSTYLE);
+  EXPECT_EQ(extended & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW), WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+  RECT covered{};
+  ASSERT_TRUE(GetWindowRect(lock, &covered));
+  EXPECT_EQ(covered.left, GetSystemMetrics(SM_XVIRTUALSCREEN));
+  EXPECT_EQ(covered.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+  EXPECT_EQ(covered.right - covered.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  EXPECT_EQ(covered.bottom - covered.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+
+  // The controls by the IDs of the header, each of its kind.
+  const HWND first = GetDlgItem(lock, platform::kLockFirstFieldId);
+  const HWND second = GetDlgItem(lock, platform::kLockSecondFieldId);
+  const HWND button = GetDlgItem(lock, platform::kLockButtonId);
+  EXPECT_EQ(_stricmp(ClassOf(first).c_str(), "Edit"), 0);
+  EXPECT_EQ(_stricmp(ClassOf(second).c_str(), "Edit"), 0);
+  EXPECT_EQ(_stricmp(ClassOf(button).c_str(), "Button"), 0);
+  EXPECT_EQ(StyleOf(first) & ES_PASSWORD, 0);
+  EXPECT_NE(StyleOf(second) & ES_PASSWORD, 0);
+  EXPECT_EQ(StyleOf(button) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(TextOf(button), "Accedi");
+  EXPECT_EQ(TextOf(GetDlgItem(lock, platform::kLockTitleId)), "Velmoran - Accesso");
+  EXPECT_EQ(TextOf(GetDlgItem(lock, platform::kLockMessageId)), "Inserire nome utente e password");
+
+  // Every way of closing, minimising or moving it is refused.
+  SendMessageA(lock, WM_CLOSE, 0, 0);
+  for (const WPARAM command : {SC_CLOSE, SC_MINIMIZE, SC_MAXIMIZE, SC_MOVE, SC_SIZE}) {
+    SendMessageA(lock, WM_SYSCOMMAND, command, 0);
+  }
+  PostMessageA(lock, WM_CLOSE, 0, 0);
+  SendMessageA(lock, WM_NULL, 0, 0);  // the posted close has been handled once this returns
+  EXPECT_TRUE(HelperRunning());
+  EXPECT_TRUE(IsWindow(lock));
+  EXPECT_TRUE(IsWindowVisible(lock));
+  EXPECT_FALSE(IsIconic(lock));
+  RECT still{};
+  ASSERT_TRUE(GetWindowRect(lock, &still));
+  EXPECT_TRUE(EqualRect(&still, &covered));
+
+  Fill(lock, "mario", "segreta");
+  Click(lock);
+  EXPECT_EQ(WaitForEnd(), 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "result"), "form 1: first=mario second=" + Fingerprint("segreta") + "\n");
+}
+
+TEST_F(LockScreenWin, FormsShowTheirFieldsAndAnswerTheButtonOrEnter) {
+  const HWND lock = StartLock({"plain:anna", "secret", "plain"});
+  ASSERT_NE(lock, nullptr);
+  const HWND first = GetDlgItem(lock, platform::kLockFirstFieldId);
+
+  // A filled-in name is shown; the password starts empty.
+  EXPECT_EQ(TextOf(first), "anna");
+  EXPECT_EQ(TextOf(GetDlgItem(lock, platform::kLockSecondFieldId)), "");
+  Fill(lock, "anna", "vecchia");
+  Click(lock);
+
+  // Two secret fields: the first one too is a password field, and it starts empty.
+  ASSERT_TRUE(WaitFor([&] { return (StyleOf(first) & ES_PASSWORD) != 0 || !HelperRunning(); }));
+  EXPECT_EQ(TextOf(GetDlgItem(lock, platform::kLockButtonId)), "Cambia");
+  EXPECT_EQ(TextOf(first), "");
+  Fill(lock, "nuova", "nuova");
+  // Enter in a field presses the default button.
+  PostMessageA(GetDlgItem(lock, platform::kLockSecondFieldId), WM_KEYDOWN, VK_RETURN, 1);
+
+  // Back to a plain form: the first field shows its text again.
+  ASSERT_TRUE(WaitFor([&] { return (StyleOf(first) & ES_PASSWORD) == 0 || !HelperRunning(); }));
+  Fill(lock, "mario", "pw");
+  Click(lock);
+
+  EXPECT_EQ(WaitForEnd(), 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "result"), "form 1: first=anna second=" + Fingerprint("vecchia") +
+                                                "\nform 2: first=" + Fingerprint("nuova") +
+                                                " second=" + Fingerprint("nuova") +
+                                                "\nform 3: first=mario second=" + Fingerprint("pw") + "\n");
+}
+
+}  // namespace
+}  // namespace vlm::test
+#endif
