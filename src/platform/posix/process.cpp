@@ -213,6 +213,8 @@ void process_traits::close(type h) noexcept {
   delete child;
 }
 
+std::string ExecutableFileName(const std::string& baseName) { return baseName; }
+
 std::string ModulePath() {
   std::string path(PATH_MAX, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
@@ -280,6 +282,10 @@ int32_t ProcessExitCode(const unique_process& process, uint32_t& exitCode) {
 
 int32_t StartHidden(const std::string& program, const std::vector<std::string>& args, unique_process& process) {
   return Spawn(program, args, {}, process);
+}
+
+uint32_t ProcessId(const unique_process& process) {
+  return process ? static_cast<uint32_t>(AsChild(process.get())->pid) : 0;
 }
 
 bool WaitProcess(const unique_process& process, uint32_t timeoutMs, uint32_t& exitCode) {

@@ -28,6 +28,8 @@ void instance_traits::close(type h) noexcept { CloseKeepingLastError(h); }
 std::intptr_t process_traits::invalid() noexcept { return 0; }
 void process_traits::close(type h) noexcept { CloseKeepingLastError(h); }
 
+std::string ExecutableFileName(const std::string& baseName) { return baseName + ".exe"; }
+
 std::string ModulePath() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
@@ -109,6 +111,10 @@ int32_t StartHidden(const std::string& program, const std::vector<std::string>& 
   CloseHandle(info.hThread);
   process.reset(FromHandle(info.hProcess));
   return 0;
+}
+
+uint32_t ProcessId(const unique_process& process) {
+  return process ? static_cast<uint32_t>(GetProcessId(AsHandle(process.get()))) : 0;
 }
 
 bool WaitProcess(const unique_process& process, uint32_t timeoutMs, uint32_t& exitCode) {
