@@ -1,0 +1,31 @@
+// Velmoran: the logon program that the activity checker starts to lock an idle
+// workstation; it ends when a person has logged on.
+#include <memory>
+
+#include "logon/logon_program.h"
+#include "platform/lock_screen.h"
+#include "platform/process.h"
+#include "users/store_hand_over.h"
+
+int main(int argc, char** argv) {
+  vlm::platform::SetArguments(argc, argv);
+  // The checker starts the program again at every idle tick: a second start ends at once.
+  vlm::platform::unique_instance instance;
+  if (!vlm::platform::ClaimSingleInstance(vlm::logon::kLogonInstance, instance)) return 0;
+  const std::unique_ptr<vlm::platform::LockScreen> screen = vlm::platform::OpenLockScreen();
+  if (!screen) return 1;
+
+  vlm::logon::StoreWay way;
+  way.setup.clock = &vlm::DefaultClock();
+  way.openChannel = vlm::OpenCommandChannel;
+  way.pause = [](int32_t ms) { vlm::platform::Sleep(ms); };
+  const vlm::logon::LogonStore store(way);
+
+  vlm::logon::LogonEnvironment env;
+  env.screen = screen.get();
+  env.clock = &vlm::DefaultClock();
+  env.pause = way.pause;
+  env.store = &store;
+  env.handOverTimeoutMs = way.handOverTimeoutMs;
+  return vlm::logon::RunLogon(env) == vlm::logon::LogonEnd::Unlocked ? 0 : 1;
+}

@@ -1,0 +1,213 @@
+// The logon program itself: on the terminal without a display, on the X server's lock
+// window typed into with xdotool, on the Windows lock window filled through its
+// controls, and started by the real checker when the session is idle.
+#ifdef _WIN32
+#include <windows.h>
+#undef DeleteFile  // the platform's own, not the Windows macro
+#endif
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "admin/adm_process.h"
+#include "checker/installed_product.h"
+#include "platform/lock_screen.h"
+
+namespace vlm {
+namespace {
+
+using test::Eventually;
+using test::kExe;
+using test::Text;
+
+// The product with the built logon program; the account "mario" has "Password1", old
+// enough to be replaced at the first logon, as every new account's.
+class LogonProgram : public test::InstalledProduct {
+ protected:
+  LogonProgram() : InstalledProduct(Text(test::BuiltProgramFolder() / (std::string("Velmoran") + kExe))) {}
+
+  [[nodiscard]] std::string Logon() const { return Text(install_ / (std::string("Velmoran") + kExe)); }
+
+  std::unique_ptr<CUsers> Loaded() {
+    auto users = std::make_unique<CUsers>(StoreSetup());
+    EXPECT_EQ(users->GetData(), 0);
+    return users;
+  }
+
+  // The store after mario logged on with the new password `password` after `before`.
+  void ExpectLoggedOn(Date before, const std::string& password) {
+    const std::unique_ptr<CUsers> users = Loaded();
+    ASSERT_EQ(users->ActiveUsr(), "mario");
+    users->Index(users->FindUser("mario", false));
+    EXPECT_TRUE(users->CheckPass(password));
+    EXPECT_GE(users->LastLogin(), before);
+    EXPECT_GE(users->LastPass(), before);
+    EXPECT_NE(users->FindOld("mario", "Password1"), 0);
+  }
+
+  bool Ended(platform::unique_process& process, uint32_t& exitCode) {
+    return platform::WaitProcess(process, 30000, exitCode);
+  }
+};
+
+#ifndef _WIN32
+// Runs `command` through the shell; its exit code.
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LogonProgram, WithoutADisplayTheTerminalAsksAndTheRulesApply) {
+  const Date before = AddDays(DefaultClock().Now(), 0) - 1.0 / 86400;
+  // A wrong password; then the name kept from before (an empty line) with the right one;
+  // then a new password typed twice.
+  const std::string input = test::Quoted(dir_ / "in.txt");
+  test::WriteFileBytes(dir_ / "in.txt", "mario\nsbagliata\n\nPassword1\nnuovapass1\nnuovapass1\n");
+  const std::string err = dir_ / "err.txt";
+  EXPECT_EQ(Shell("env -u DISPLAY " + test::Quoted(Logon()) + " < " + input + " 2> " + test::Quoted(err)), 0);
+  const std::string said = test::ReadFileBytes(err);
+  EXPECT_NE(said.find("Nome utente o password errati."), std::string::npos) << said;
+  EXPECT_NE(said.find("La password di mario"), std::string::npos) << said;
+  for (const char* secret : {"sbagliata", "Password1", "nuovapass1"}) EXPECT_EQ(said.find(secret), std::string::npos);
+  ExpectLoggedOn(before, "nuovapass1");
+  EXPECT_EQ(channel_.Item(), channel::kLockPlease) << "with no checker the store was claimed and given back";
+
+  // Input that ends leaves the store as it is.
+  const std::string stored = test::ReadFileBytes(storePath_);
+  test::WriteFileBytes(dir_ / "in.txt", "mario\n");
+  EXPECT_EQ(Shell("env -u DISPLAY " + test::Quoted(Logon()) + " < " + input + " 2>/dev/null"), 1);
+  EXPECT_EQ(test::ReadFileBytes(storePath_), stored);
+}
+
+bool Xdotool(const std::string& arguments) {
+  return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool LockWindowShown() {
+  return Xdotool(std::string("search --classname '^") + platform::kLockWindowClass + "$'");
+}
+
+// Types a form as a person does: a field, Return, the other field, Return. A first field
+// that is already filled in (the name of the attempt before) gets only the second.
+bool TypeForm(const std::string& first, const std::string& second) {
+  return (first.empty() || (Xdotool("type --delay 20 '" + first + "'") && Xdotool("key Return"))) &&
+         Xdotool("type --delay 20 '" + second + "'") && Xdotool("key Return");
+}
+
+bool XdotoolReady() { return std::getenv("DISPLAY") != nullptr && test::Installed("xdotool"); }
+
+TEST_F(LogonProgram, OnTheDisplayTheLockWindowTakesTheTypedLogon) {
+  if (!XdotoolReady()) GTEST_SKIP() << "needs an X display and xdotool";
+  const Date before = DefaultClock().Now() - 1.0 / 86400;
+  platform::unique_process logon;
+  const test::EndsWithTest endLogon{logon};
+  ASSERT_EQ(platform::StartHidden(Logon(), {}, logon), 0);
+  ASSERT_TRUE(Eventually(LockWindowShown));
+
+  // A second start ends at once, silently.
+  platform::unique_process second;
+  ASSERT_EQ(platform::StartHidden(Logon(), {}, second), 0);
+  uint32_t exitCode = 1;
+  ASSERT_TRUE(Ended(second, exitCode));
+  EXPECT_EQ(exitCode, 0u);
+
+  const std::string stored = test::ReadFileBytes(storePath_);
+  ASSERT_TRUE(TypeForm("mario", "sbagliata"));
+  platform::Sleep(500);
+  EXPECT_EQ(test::ReadFileBytes(storePath_), stored);
+  ASSERT_TRUE(TypeForm("", "Password1"));
+  ASSERT_TRUE(TypeForm("nuovapass1", "nuovapass1"));
+  ASSERT_TRUE(Ended(logon, exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  ExpectLoggedOn(before, "nuovapass1");
+}
+#endif
+
+#ifdef _WIN32
+HWND LockWindow() { return FindWindowA(platform::kLockWindowClass, nullptr); }
+
+std::string TextOf(HWND window) {
+  char text[512] = {};
+  const int count = GetWindowTextA(window, text, sizeof text);
+  return std::string(text, count > 0 ? static_cast<std::size_t>(count) : 0);
+}
+
+// Fills the form's fields and presses its button, as the lock window's controls allow.
+void Submit(HWND lock, const std::string& first, const std::string& second) {
+  SendMessageA(GetDlgItem(lock, platform::kLockFirstFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(first.c_str()));
+  SendMessageA(GetDlgItem(lock, platform::kLockSecondFieldId), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(second.c_str()));
+  SendMessageA(GetDlgItem(lock, platform::kLockButtonId), BM_CLICK, 0, 0);
+}
+
+bool MessageSays(HWND lock, const std::string& part) {
+  return TextOf(GetDlgItem(lock, platform::kLockMessageId)).find(part) != std::string::npos;
+}
+#endif
+
+// The whole road: the checker, idle for Autolk seconds, starts the logon program; the
+// right password unlocks; the store has the logon, the checker holds it again, and the
+// next window of the activity log carries the user's name.
+TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
+#ifndef _WIN32
+  if (!XdotoolReady() || !test::Installed("xmessage")) GTEST_SKIP() << "needs an X display, xdotool and xmessage";
+#endif
+  const Date before = DefaultClock().Now() - 1.0 / 86400;
+  ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "2"), 0);
+  ASSERT_EQ(MOpt::SaveSetting(MOpt::kWriteLog, "1"), 0);
+  StartChecker();
+  ASSERT_TRUE(Eventually([&] { return ChannelReads(channel::kGLockCk); }));
+
+#ifdef _WIN32
+  ASSERT_TRUE(Eventually([] { return LockWindow() != nullptr; }, 30000)) << "the idle lock starts the logon program";
+  // Nothing more to lock once this one is up (the filled fields are no input the checker sees).
+  ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "0"), 0);
+  const HWND lock = LockWindow();
+  Submit(lock, "mario", "Password1");
+  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "scaduta"); }));
+  Submit(lock, "nuovapass1", "nuovapass1");
+  ASSERT_TRUE(Eventually([] { return LockWindow() == nullptr; }));
+#else
+  ASSERT_TRUE(Eventually(LockWindowShown, 30000)) << "the idle lock starts the logon program";
+  ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "0"), 0);
+  ASSERT_TRUE(TypeForm("mario", "Password1"));
+  ASSERT_TRUE(TypeForm("nuovapass1", "nuovapass1"));
+  ASSERT_TRUE(Eventually([] { return !LockWindowShown(); }));
+#endif
+  ASSERT_TRUE(Eventually([&] { return Loaded()->ActiveUsr() == "mario"; })) << "the logon is in the store";
+  ExpectLoggedOn(before, "nuovapass1");
+  ASSERT_TRUE(Eventually([&] { return ChannelReads(channel::kGLockCk) && StoreRefusesWriting(); }))
+      << channel_.Item() << ": the checker holds the store again";
+
+  // A window opened now is logged under the user's name.
+  const std::string title = test::UniqueName("Dopo");
+  platform::unique_process window;
+  const test::EndsWithTest endWindow{window};
+#ifdef _WIN32
+  ASSERT_EQ(platform::StartHidden("notepad.exe", {}, window), 0);
+  const auto logged = [&] {
+    for (const std::string& line : test::ActivityLines(dir_)) {
+      if (line.rfind("[mario] ", 0) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(Eventually(logged)) << ::testing::PrintToString(test::ActivityLines(dir_));
+#else
+  platform::unique_process windowManager;
+  const test::EndsWithTest endWindowManager{windowManager};
+  test::EnsureWindowManager(windowManager);
+  ASSERT_EQ(platform::StartHidden("/usr/bin/xmessage", {"-title", title, "ciao"}, window), 0);
+  EXPECT_TRUE(Eventually([&] {
+    for (const std::string& line : test::ActivityLines(dir_)) {
+      if (line.rfind("[mario] ", 0) == 0 && line.find(title) != std::string::npos) return true;
+    }
+    return false;
+  })) << ::testing::PrintToString(test::ActivityLines(dir_));
+#endif
+}
+
+}  // namespace
+}  // namespace vlm
