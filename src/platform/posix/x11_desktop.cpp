@@ -216,6 +216,14 @@ void Collect(const Server& server, const XEvent& event, std::vector<Notification
 
 namespace posix::x11 {
 
+void ResumeDesktop(const Server& server) {
+  // What was known belonged to the server that was lost.
+  g_desktop.clients.clear();
+  g_desktop.gone.clear();
+  g_desktop.watching = false;
+  UpdateWatching(server);
+}
+
 void BeginDesktopRound() { g_desktop.gone.clear(); }
 
 void HandleDesktopEvent(const Server& server, XEvent& event) {

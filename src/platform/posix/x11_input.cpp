@@ -86,6 +86,10 @@ const MouseRecord& Pointer(const posix::x11::Server& server) {
 
 namespace posix::x11 {
 
+void ResumeInput(const Server& server) {
+  if ((g_input.keyboard || g_input.mouse) && server.inputOpcode >= 0) (void)SelectRawEvents(server);
+}
+
 void BeginInputRound() { g_input.pointerKnown = false; }
 
 WindowHandle SysHookTarget() { return g_input.target; }

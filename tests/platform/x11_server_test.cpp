@@ -1,0 +1,119 @@
+// The desktop notifications against a private X server: one without a window manager
+// (top-level windows seen as the root's children) that then goes away under the
+// program, which must live on. Each run in a fresh process: the connection is the
+// process's own for its whole life.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sys_hook.h"
+#include "platform/window.h"
+#include "x11_test_desktop.h"
+
+namespace vlm::test {
+namespace {
+
+namespace SysHook = platform::SysHook;
+
+std::vector<Received> g_received;
+
+std::intptr_t Record(platform::WindowHandle hWnd, uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (message < platform::kWmUser) return platform::DefWindowProc(hWnd, message, wParam, lParam);
+  std::string title;
+  if (platform::GetWindowText(lParam, title, 128) <= 0) title.clear();
+  g_received.push_back({message, wParam, lParam, title, {}});
+  return 0;
+}
+
+// The received message with these values, once the loop has run for it (failure limit 10 s).
+const Received* WaitFor(uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  for (int turn = 0; turn < 1000; ++turn) {
+    platform::PumpMessages();
+    for (const Received& r : g_received) {
+      if (r.message == message && r.wParam == wParam && r.lParam == lParam) return &r;
+    }
+    ::usleep(10000);
+  }
+  return nullptr;
+}
+
+// Xvfb on a display of its own; its pid, or 0 when it does not come up.
+pid_t StartPrivateServer(const std::string& display) {
+  const pid_t server = ::fork();
+  if (server == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int turn = 0; turn < 500; ++turn) {
+    if (Display* probe = XOpenDisplay(display.c_str())) {
+      XCloseDisplay(probe);
+      return server;
+    }
+    ::usleep(10000);
+  }
+  ::kill(server, SIGKILL);
+  return 0;
+}
+
+// Everything checked in the child process; its exit code says which step failed.
+int WithoutWindowManagerThenServerGone() {
+  const std::string display = ":" + std::to_string(400 + ::getpid() % 500);
+  const pid_t server = StartPrivateServer(display);
+  if (server == 0) return 10;
+  ::setenv("DISPLAY", display.c_str(), 1);
+  platform::unique_window receiver;
+  if (platform::CreateHiddenWindow("receiver", Record, 0, receiver) != 0) return 11;
+  SysHook::SetHandle(receiver.get());
+  if (!SysHook::Start_ShellHook() || !platform::RegisterShellHook(receiver.get(), true)) return 12;
+  const uint32_t shellHook = platform::RegisterWindowMessage("SHELLHOOK");
+
+  Display* other = XOpenDisplay(display.c_str());
+  const Window window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 50, 50, 0, 0, 0);
+  XSync(other, False);
+  const auto id = static_cast<std::intptr_t>(window);
+  if (WaitFor(shellHook, 1, id) == nullptr || WaitFor(SysHook::kShellMessage, 1, id) == nullptr) return 13;
+  XStoreName(other, window, "Senza gestore");
+  XSync(other, False);
+  const Received* retitled = WaitFor(shellHook, 6, id);
+  if (retitled == nullptr || retitled->title != "Senza gestore") return 14;
+  XDestroyWindow(other, window);
+  XSync(other, False);
+  const Received* destroyed = WaitFor(shellHook, 2, id);
+  if (destroyed == nullptr || destroyed->title != "Senza gestore") return 15;
+  if (WaitFor(SysHook::kShellMessage, 2, id) == nullptr) return 16;
+
+  // The server ends under the program: it reads the end of the connection and goes on.
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  for (int turn = 0; turn < 20; ++turn) {
+    platform::PumpMessages();
+    ::usleep(10000);
+  }
+  std::string title;
+  if (SysHook::Start_KeybHook() || platform::IsKeyDown('A') || platform::GetWindowText(id, title, 128) != 0) {
+    return 17;
+  }
+  return 0;
+}
+
+TEST(X11PrivateServer, WithoutWindowManagerAndAfterTheServerEnds) {
+  if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(WithoutWindowManagerThenServerGone()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace vlm::test
+
+#endif
