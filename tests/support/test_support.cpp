@@ -98,4 +98,9 @@ std::string HelperPath(const std::string& name) {
 #endif
 }
 
+std::string BuiltProgramPath(const std::string& name) {
+  const fs::path helpers = fs::path(HelperPath(name)).parent_path();  // .../tests/bin
+  return Native(helpers.parent_path().parent_path() / "bin" / fs::path(HelperPath(name)).filename());
+}
+
 }  // namespace vlm::test

@@ -55,4 +55,8 @@ class MessageBoxRecorder {
 // Full path of a helper program built beside the test executables ("name" without ".exe").
 [[nodiscard]] std::string HelperPath(const std::string& name);
 
+// Full path of a product program built into bin/ beside the test folder tests/bin/
+// ("name" without ".exe").
+[[nodiscard]] std::string BuiltProgramPath(const std::string& name);
+
 }  // namespace vlm::test
