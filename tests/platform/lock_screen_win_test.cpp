@@ -166,6 +166,15 @@ TEST_F(LockScreenWin, FormsShowTheirFieldsAndAnswerTheButtonOrEnter) {
                                                 "\nform 3: first=mario second=" + Fingerprint("pw") + "\n");
 }
 
+TEST_F(LockScreenWin, EndsTheAskWhenTheThreadIsToldToQuit) {
+  const HWND lock = StartLock({"plain", "plain"});
+  ASSERT_NE(lock, nullptr);
+  ASSERT_TRUE(PostThreadMessageA(GetWindowThreadProcessId(lock, nullptr), WM_QUIT, 0, 0));
+  // The quit stays posted for the program's own loop, so the next form ends at once too.
+  EXPECT_EQ(WaitForEnd(), 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "result"), "form 1: gone\nform 2: gone\n");
+}
+
 }  // namespace
 }  // namespace vlm::test
 #endif

@@ -72,8 +72,9 @@ class LockScreenX11 : public ::testing::Test {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
-  // Starts the lock form helper with its standard error in a file of `dir`.
-  void StartLock(const TempDir& dir, const std::vector<std::string>& forms) {
+  // Starts the lock form helper with its standard error in a file of `dir` (on another
+  // display when one is given).
+  void StartLock(const TempDir& dir, const std::vector<std::string>& forms, const std::string& display = "") {
     std::vector<std::string> args = {HelperPath("vlm_lock_form"), dir / "result", dir / "ready"};
     args.insert(args.end(), forms.begin(), forms.end());
     std::vector<char*> argv;
@@ -83,7 +84,15 @@ class LockScreenX11 : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     const std::string errors = dir / "errors";
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_EQ(posix_spawn(&helper_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (display.empty() || std::string(*variable).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*variable);
+    }
+    if (!display.empty()) environment.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&helper_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
 
@@ -221,6 +230,61 @@ TEST_F(LockScreenX11, WaitsForAnotherProgramsGrabThenTakesTheKeyboard) {
   ASSERT_TRUE(TypeForm("mario", "pw"));
   EXPECT_EQ(WaitForEnd(), 0);
   EXPECT_EQ(ReadFileBytes(dir / "result"), "form 1: first=mario second=" + Fingerprint("pw") + "\n");
+}
+
+// An X server of the test's own, which it can take away.
+class PrivateServer {
+ public:
+  PrivateServer() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(pipeFds[0]);
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDOUT_FILENO);
+      ::dup2(quiet, STDERR_FILENO);
+      const std::string fd = std::to_string(pipeFds[1]);
+      // The server picks a free display number and writes it to the pipe when ready.
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    // The number, then a line end.
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipeFds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~PrivateServer() { Stop(); }
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+
+  [[nodiscard]] const std::string& Display() const { return display_; }
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+TEST_F(LockScreenX11, EndsTheAskWhenTheServerGoesAway) {
+  PrivateServer server;
+  if (server.Display().empty()) GTEST_SKIP() << "no private X server";
+  const TempDir dir;
+  StartLock(dir, {"plain", "plain"}, server.Display());
+  ASSERT_TRUE(WaitUntilAsking(dir)) << ReadFileBytes(dir / "errors");
+  server.Stop();
+  // Both forms fail at once, and the program goes on to its end.
+  EXPECT_EQ(WaitForEnd(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "result"), "form 1: gone\nform 2: gone\n");
 }
 
 }  // namespace
