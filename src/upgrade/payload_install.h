@@ -1,0 +1,46 @@
+#pragma once
+// The upgrade's install loop: each payload entry, in order, goes where its manifest line
+// says, and is registered, unregistered or deleted as the line asks.
+//
+// Manifest line: fields split at every comma, blanks kept.
+//   1  destination, any letter case: "app" the installation folder, "sys" the system
+//      folder, "win" the Windows folder; any other word names no folder
+//   2  file name, relative to the destination
+//   3  optional action, any letter case: "reg+cp", "reg", "unreg", "del"; any other word
+//      does nothing; with an action, only the action's steps run
+//   4+ ignored
+#include <string>
+
+#include "upgrade/payload_store.h"
+
+namespace vlm {
+
+// What the loop needs of the component registration (CRegSvr): start the registration
+// tool on a name. The started process is not followed.
+class ServerRegistration {
+ public:
+  virtual ~ServerRegistration() = default;
+  virtual void RegSvr(const std::string& sCtl) = 0;
+  virtual void UnRegSvr(const std::string& sCtl) = 0;
+};
+
+// Any object with RegSvr and UnRegSvr (CRegSvr) as the loop's registration.
+template <typename Registrar>
+class RegistrationBy final : public ServerRegistration {
+ public:
+  explicit RegistrationBy(const Registrar& registrar) : registrar_(registrar) {}
+  void RegSvr(const std::string& sCtl) override { (void)registrar_.RegSvr(sCtl); }
+  void UnRegSvr(const std::string& sCtl) override { (void)registrar_.UnRegSvr(sCtl); }
+
+ private:
+  const Registrar& registrar_;
+};
+
+// Installs the entries kFirstPayloadEntry to kLastPayloadEntry of `store`. `appFolder` is
+// the installation folder, ending with a separator. A failure (a missing entry, a target
+// that cannot be written, a one-field line with a known destination: 9) is raised as
+// AppError and ends the loop: the entries before it stay installed, the later ones are not
+// touched.
+void InstallPayload(const std::string& appFolder, const PayloadStore& store, ServerRegistration& registration);
+
+}  // namespace vlm
