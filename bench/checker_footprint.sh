@@ -28,7 +28,13 @@ sleep 1
 # The checker on folders of its own, with an idle limit that this run never reaches.
 export VELMORAN_SYSTEM_DIR=$work/system32 VELMORAN_WINDOWS_DIR=$work/windows VELMORAN_REGISTRY_DIR=$work/registry
 mkdir -p "$VELMORAN_SYSTEM_DIR" "$VELMORAN_WINDOWS_DIR" "$VELMORAN_REGISTRY_DIR"
-"$bin/VelmoranAdm" impostazioni Autolk 3600 >/dev/null
+cat >"$VELMORAN_REGISTRY_DIR/HKEY_CURRENT_USER.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\VB and VBA Program Settings\Velmoran\Gen]
+"Autolk"="3600"
+"WriteLog"="0"
+REG
 "$bin/VelmoranCk" &
 checker=$!
 pids+=($checker)
@@ -37,21 +43,25 @@ xautolock_pid=$!
 pids+=($xautolock_pid)
 sleep 3
 
-ticks=$(getconf CLK_TCK)
-# CPU time (user + system, ms) and resident kB of a process.
-cpu_ms() { awk -v t="$ticks" '{print int(($14 + $15) * 1000 / t)}' "/proc/$1/stat"; }
+# CPU time on the processor (ms, from the scheduler's nanosecond count) and resident kB.
+cpu_ms() { awk '{print int($1 / 1000000)}' "/proc/$1/schedstat"; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 hwm_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+# Pages of its own (not shared with other processes).
+private_kb() { awk '/^Private_(Clean|Dirty)/ {n += $2} END {print n}' "/proc/$1/smaps_rollup"; }
+
+report() {  # phase, name, pid, cpu at the start
+  printf '%-6s %-10s cpu %5d ms  rss %6d kB  peak %6d kB  own %6d kB\n' "$1" "$2" \
+    $(($(cpu_ms "$3") - $4)) "$(rss_kb "$3")" "$(hwm_kb "$3")" "$(private_kb "$3")"
+}
 
 measure() {  # name, phase command...
   local name=$1; shift
   local c0 x0
   c0=$(cpu_ms "$checker"); x0=$(cpu_ms "$xautolock_pid")
   "$@"
-  printf '%-14s %-10s cpu %6d ms  rss %6d kB  peak %6d kB\n' "$name" VelmoranCk \
-    $(($(cpu_ms "$checker") - c0)) "$(rss_kb "$checker")" "$(hwm_kb "$checker")"
-  printf '%-14s %-10s cpu %6d ms  rss %6d kB  peak %6d kB\n' "$name" xautolock \
-    $(($(cpu_ms "$xautolock_pid") - x0)) "$(rss_kb "$xautolock_pid")" "$(hwm_kb "$xautolock_pid")"
+  report "$name" VelmoranCk "$checker" "$c0"
+  report "$name" xautolock "$xautolock_pid" "$x0"
 }
 
 quiet() { sleep "$phase"; }
