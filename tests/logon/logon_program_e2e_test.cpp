@@ -37,15 +37,15 @@ class LogonProgram : public test::InstalledProduct {
     return users;
   }
 
-  // The store after mario logged on with the new password `password` after `before`.
-  void ExpectLoggedOn(Date before, const std::string& password) {
+  // The store after `name` logged on with the new password `password` after `before`.
+  void ExpectLoggedOn(Date before, const std::string& password, const std::string& name = "mario") {
     const std::unique_ptr<CUsers> users = Loaded();
-    ASSERT_EQ(users->ActiveUsr(), "mario");
-    users->Index(users->FindUser("mario", false));
+    ASSERT_EQ(users->ActiveUsr(), name);
+    users->Index(users->FindUser(name, false));
     EXPECT_TRUE(users->CheckPass(password));
     EXPECT_GE(users->LastLogin(), before);
     EXPECT_GE(users->LastPass(), before);
-    EXPECT_NE(users->FindOld("mario", "Password1"), 0);
+    EXPECT_NE(users->FindOld(name, "Password1"), 0);
   }
 
   bool Ended(platform::unique_process& process, uint32_t& exitCode) {
@@ -155,6 +155,13 @@ TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
 #ifndef _WIN32
   if (!XdotoolReady() || !test::Installed("xmessage")) GTEST_SKIP() << "needs an X display, xdotool and xmessage";
 #endif
+  // A name of this run's own: on Windows the activity log is the system's, shared by every run.
+  const std::string unique = test::UniqueName("u");
+  const std::string name = "u" + unique.substr(unique.size() - 8);
+  ASSERT_EQ(users_->AddUser(name, "Password1", 2, CStatusUser::Attivo(), 90, 0), 0);
+  ASSERT_EQ(users_->SaveData(), 0);
+  const std::string prefix = "[" + name + "] ";
+
   const Date before = DefaultClock().Now() - 1.0 / 86400;
   ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "2"), 0);
   ASSERT_EQ(MOpt::SaveSetting(MOpt::kWriteLog, "1"), 0);
@@ -166,43 +173,48 @@ TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
   // Nothing more to lock once this one is up (the filled fields are no input the checker sees).
   ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "0"), 0);
   const HWND lock = LockWindow();
-  Submit(lock, "mario", "Password1");
+  Submit(lock, name, "Password1");
   ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "scaduta"); }));
   Submit(lock, "nuovapass1", "nuovapass1");
   ASSERT_TRUE(Eventually([] { return LockWindow() == nullptr; }));
 #else
   ASSERT_TRUE(Eventually(LockWindowShown, 30000)) << "the idle lock starts the logon program";
   ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "0"), 0);
-  ASSERT_TRUE(TypeForm("mario", "Password1"));
+  ASSERT_TRUE(TypeForm(name, "Password1"));
   ASSERT_TRUE(TypeForm("nuovapass1", "nuovapass1"));
   ASSERT_TRUE(Eventually([] { return !LockWindowShown(); }));
 #endif
-  ASSERT_TRUE(Eventually([&] { return Loaded()->ActiveUsr() == "mario"; })) << "the logon is in the store";
-  ExpectLoggedOn(before, "nuovapass1");
+  ASSERT_TRUE(Eventually([&] { return Loaded()->ActiveUsr() == name; })) << "the logon is in the store";
+  ExpectLoggedOn(before, "nuovapass1", name);
   ASSERT_TRUE(Eventually([&] { return ChannelReads(channel::kGLockCk) && StoreRefusesWriting(); }))
       << channel_.Item() << ": the checker holds the store again";
 
   // A window opened now is logged under the user's name.
-  const std::string title = test::UniqueName("Dopo");
   platform::unique_process window;
   const test::EndsWithTest endWindow{window};
 #ifdef _WIN32
-  ASSERT_EQ(platform::StartHidden("notepad.exe", {}, window), 0);
+  // Shown as the shell shows a program (a hidden start would open no window to log).
+  std::intptr_t shellResult = 0;
+  ASSERT_EQ(platform::ShellOpenProcess(0, "open", "notepad.exe", shellResult, window), 0);
   const auto logged = [&] {
     for (const std::string& line : test::ActivityLines(dir_)) {
-      if (line.rfind("[mario] ", 0) == 0) return true;
+      if (line.rfind(prefix, 0) == 0) return true;
     }
     return false;
   };
-  EXPECT_TRUE(Eventually(logged)) << ::testing::PrintToString(test::ActivityLines(dir_));
+  const bool found = Eventually(logged);
+  // Wine's desktop may send no shell notifications at all: then nothing is logged for anyone.
+  if (!found && test::ActivityLines(dir_).empty()) GTEST_SKIP() << "this desktop sends no shell notifications";
+  EXPECT_TRUE(found) << ::testing::PrintToString(test::ActivityLines(dir_));
 #else
   platform::unique_process windowManager;
   const test::EndsWithTest endWindowManager{windowManager};
   test::EnsureWindowManager(windowManager);
+  const std::string title = test::UniqueName("Dopo");
   ASSERT_EQ(platform::StartHidden("/usr/bin/xmessage", {"-title", title, "ciao"}, window), 0);
   EXPECT_TRUE(Eventually([&] {
     for (const std::string& line : test::ActivityLines(dir_)) {
-      if (line.rfind("[mario] ", 0) == 0 && line.find(title) != std::string::npos) return true;
+      if (line.rfind(prefix, 0) == 0 && line.find(title) != std::string::npos) return true;
     }
     return false;
   })) << ::testing::PrintToString(test::ActivityLines(dir_));

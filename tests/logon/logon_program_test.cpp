@@ -181,8 +181,9 @@ TEST_F(LogonProgramTest, AnExpiredPasswordIsReplacedBeforeGettingIn) {
     const int32_t id = after->FindUser(name, false);
     after->Index(id);
     EXPECT_TRUE(after->CheckPass("nuova-password"));
-    EXPECT_EQ(after->LastPass(), clock_.Now());
-    EXPECT_EQ(after->LastLogin(), clock_.Now());
+    // The store keeps dates to the second.
+    EXPECT_EQ(SecondsBetween(after->LastPass(), clock_.Now()), 0);
+    EXPECT_EQ(SecondsBetween(after->LastLogin(), clock_.Now()), 0);
     EXPECT_EQ(after->ActiveUsr(), name);
     EXPECT_EQ(after->OldCount(), before->OldCount() + c.newHistoryEntries);
     EXPECT_NE(after->FindOld(name, name + "-pass1"), 0);
