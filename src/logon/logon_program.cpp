@@ -1,5 +1,7 @@
 #include "logon/logon_program.h"
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,8 @@ class LogonSession {
       return work();
     } catch (const AppError& error) {
       return Again(text::Unexpected(error.Number()));
+    } catch (const std::exception&) {
+      return Again(text::kUnexpected);
     }
   }
 

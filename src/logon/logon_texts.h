@@ -23,6 +23,7 @@ inline constexpr char kSuspended[] =
 inline constexpr char kMismatch[] = "Le due password non coincidono: riprovare.";
 inline constexpr char kUsedBefore[] = "La password scelta \xE8 gi\xE0 stata usata: sceglierne un'altra.";
 inline constexpr char kStoreChanged[] = "L'archivio utenti \xE8 cambiato nel frattempo: ripetere l'accesso.";
+inline constexpr char kUnexpected[] = "Errore imprevisto: riprovare.";
 inline constexpr char kStoreBusy[] = "L'archivio utenti \xE8 in uso da un altro programma: riprovare tra poco.";
 
 // "La password di mario è scaduta: ..." and the other texts that carry a value.
