@@ -110,7 +110,9 @@ int WithoutWindowManagerThenServerGone() {
 TEST(X11PrivateServer, WithoutWindowManagerAndAfterTheServerEnds) {
   if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(WithoutWindowManagerThenServerGone()), ::testing::ExitedWithCode(0), "");
+  // _exit: the connections to the ended server are left allocated on purpose (closing
+  // them would talk to it), which a leak check at exit would report.
+  EXPECT_EXIT(::_exit(WithoutWindowManagerThenServerGone()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
