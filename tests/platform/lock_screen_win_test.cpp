@@ -120,6 +120,7 @@ TEST_F(LockScreenWin, CoversTheVirtualScreenAndCannotBeClosed) {
     SendMessageA(lock, WM_SYSCOMMAND, command, 0);
   }
   PostMessageA(lock, WM_CLOSE, 0, 0);
+  PostMessageA(first, WM_SYSKEYDOWN, VK_F4, LPARAM{1} << 29);  // Alt+F4 in a field
   SendMessageA(lock, WM_NULL, 0, 0);  // the posted close has been handled once this returns
   EXPECT_TRUE(HelperRunning());
   EXPECT_TRUE(IsWindow(lock));
