@@ -88,7 +88,12 @@ class LockScreenX11 : public ::testing::Test {
     for (char** variable = environ; *variable != nullptr; ++variable) {
       if (display.empty() || std::string(*variable).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*variable);
     }
-    if (!display.empty()) environment.push_back("DISPLAY=" + display);
+    if (!display.empty()) {
+      environment.push_back("DISPLAY=" + display);
+      // The connection to a server that ended stays allocated on purpose (closing it
+      // would talk to it): no leak report at the helper's exit in sanitizer builds.
+      environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
