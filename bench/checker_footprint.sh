@@ -66,13 +66,14 @@ measure() {  # name, phase command...
 
 quiet() { sleep "$phase"; }
 # About a hundred pointer moves a second, as a hand moving the mouse steadily: one
-# xdotool process per second, each chaining its hundred moves.
+# xdotool process per second, each chaining its hundred moves. Relative moves, because an
+# absolute move warps the pointer and the server reports no motion for it.
 moving() {
   local end=$((SECONDS + phase)) i args
   while [ $SECONDS -lt $end ]; do
     args=()
-    for i in $(seq 0 99); do
-      args+=(mousemove $((100 + (RANDOM % 800))) $((100 + (RANDOM % 600))) sleep 0.01)
+    for i in $(seq 0 49); do
+      args+=(mousemove_relative -- 7 3 sleep 0.01 mousemove_relative -- -7 -3 sleep 0.01)
     done
     xdotool "${args[@]}"
   done

@@ -4,11 +4,14 @@
 
 #include "logon/logon_program.h"
 #include "platform/lock_screen.h"
+#include "platform/own_program_file.h"
 #include "platform/process.h"
 #include "users/store_hand_over.h"
 
 int main(int argc, char** argv) {
   vlm::platform::SetArguments(argc, argv);
+  // While it runs, the program's file cannot be replaced (on POSIX as on Windows).
+  (void)vlm::platform::HoldOwnProgramFile();
   // The checker starts the program again at every idle tick: a second start ends at once.
   vlm::platform::unique_instance instance;
   if (!vlm::platform::ClaimSingleInstance(vlm::logon::kLogonInstance, instance)) return 0;

@@ -3,10 +3,13 @@
 #include "admin/environment.h"
 #include "admin/terminal.h"
 #include "platform/console.h"
+#include "platform/own_program_file.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
   vlm::platform::SetArguments(argc, argv);
+  // While it runs, the program's file cannot be replaced (on POSIX as on Windows).
+  (void)vlm::platform::HoldOwnProgramFile();
   vlm::adm::SystemTerminal terminal;
   const vlm::adm::Environment env = vlm::adm::SystemEnvironment(terminal);
   return vlm::adm::RunAdministration(vlm::platform::ProgramArguments(argc, argv), env);
