@@ -33,8 +33,11 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
-// Creates the folder and every missing one above it; failures show at first use.
+// Creates the folder and every missing one above it; failures show at first use. The
+// folders are asked for at every settings read, so an existing folder costs one stat.
 void CreateAll(const std::string& path) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return;
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '/') {
       const std::string partial = path.substr(0, i);
