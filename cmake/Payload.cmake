@@ -12,7 +12,7 @@ include_guard(GLOBAL)
 
 # The package version the upgrade installs, and the content of its PackVer.dat: the version
 # text followed by three zero bytes.
-set(VLM_PACKAGE_VERSION "1.4.4")
+set(VLM_PACKAGE_VERSION "1.4.4" CACHE INTERNAL "The package version the upgrade installs")
 
 # A text as a quoted literal of the resource compiler or of C++ / the assembler.
 function(vlm_payload_quote kind text out)

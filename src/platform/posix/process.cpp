@@ -284,6 +284,12 @@ int32_t StartHidden(const std::string& program, const std::vector<std::string>& 
   return Spawn(program, args, {}, process);
 }
 
+int32_t StartMinimized(const std::string& program, unique_process& process) {
+  SpawnOptions options;
+  options.newSession = true;
+  return Spawn(program, {}, options, process);
+}
+
 uint32_t ProcessId(const unique_process& process) {
   return process ? static_cast<uint32_t>(AsChild(process.get())->pid) : 0;
 }

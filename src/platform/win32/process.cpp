@@ -99,18 +99,35 @@ int32_t ProcessExitCode(const unique_process& process, uint32_t& exitCode) {
   return 0;
 }
 
-int32_t StartHidden(const std::string& program, const std::vector<std::string>& args, unique_process& process) {
+namespace {
+// CreateProcessA of `program` with `args`; `show` is the window state (STARTF_USESHOWWINDOW)
+// or -1 for the program's own choice.
+int32_t Start(const std::string& program, const std::vector<std::string>& args, DWORD creationFlags, int show,
+              unique_process& process) {
   std::string commandLine = BuildWindowsCommandLine(program, args);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
+  if (show >= 0) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+  }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &info)) {
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr,
+                      &startup, &info)) {
     return static_cast<int32_t>(GetLastError());
   }
   CloseHandle(info.hThread);
   process.reset(FromHandle(info.hProcess));
   return 0;
+}
+}  // namespace
+
+int32_t StartHidden(const std::string& program, const std::vector<std::string>& args, unique_process& process) {
+  return Start(program, args, CREATE_NO_WINDOW, -1, process);
+}
+
+int32_t StartMinimized(const std::string& program, unique_process& process) {
+  return Start(program, {}, 0, SW_SHOWMINIMIZED, process);
 }
 
 uint32_t ProcessId(const unique_process& process) {

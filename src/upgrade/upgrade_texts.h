@@ -1,0 +1,24 @@
+#pragma once
+// The upgrade's own texts, in Windows-1252.
+namespace vlm::upgrade_texts {
+
+inline constexpr char kTitle[] = "Aggiornamento Velmoran";
+inline constexpr char kCaption[] = "Velmoran - Aggiornamento";
+inline constexpr char kButtonReady[] = "Aggiorna";
+inline constexpr char kButtonBusy[] = "Attendere";
+inline constexpr char kButtonDone[] = "Finito";
+
+inline constexpr char kNoInstallation[] = "Non \xE8 stata trovata nessuna installazione da aggiornare.";
+inline constexpr char kNotDone[] = "Aggiornamento non effettuato.";
+inline constexpr char kTooOldBegin[] = "La versione installata su questo computer (";
+inline constexpr char kTooOldEnd[] = ") \xE8 troppo bassa per essere aggiornata con questo upgrade.";
+inline constexpr char kTooOldHint[] = "Prelevare l'aggiornamento appropriato alla versione installata.";
+inline constexpr char kTooNewBegin[] = "Questo aggiornamento \xE8 meno recente della versione installata (";
+inline constexpr char kTooNewEnd[] = "e non pu\xF2 quindi essere utilizzato.";
+inline constexpr char kSuccess[] = "Aggiornamento concluso con successo";
+
+// The terminal form's question and closing line.
+inline constexpr char kConfirmQuestion[] = "Aggiornare ora? (s/n) ";
+inline constexpr char kClosePrompt[] = "Premere Invio per chiudere.";
+
+}  // namespace vlm::upgrade_texts
