@@ -97,6 +97,11 @@ class File {
 // Sets ReadOnly, Hidden, System and Archive; Normal (0) clears them all.
 [[nodiscard]] int32_t SetAttributes(const std::string& path, uint32_t attributes);
 
+// Lets a file that holds a program be run: on POSIX a file that begins as an ELF program
+// or a "#!" script gets the run right of each class that may read it, as the files an
+// installer writes must; on Windows a program runs by its name, and nothing is done.
+[[nodiscard]] int32_t AllowRunningIfProgram(const std::string& path);
+
 [[nodiscard]] int32_t CreateFolder(const std::string& path);
 [[nodiscard]] int32_t RemoveFolder(const std::string& path);
 

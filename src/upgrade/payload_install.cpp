@@ -51,6 +51,8 @@ void WriteEntry(const PayloadStore& store, uint32_t id, const std::string& path)
                                    platform::Disposition::CreateAlways, file));
   RaiseIfFailed(file.Write(bytes));
   file.Close();
+  // The programs it installs must stay runnable where the run right is the file's own.
+  RaiseIfFailed(platform::AllowRunningIfProgram(path));
 }
 
 // A line with an action: only the action's steps.

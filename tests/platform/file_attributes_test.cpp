@@ -1,6 +1,10 @@
 // File attributes as the directory search reports and takes them.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "common/error_numbers.h"
 #include "platform/file_system.h"
 #include "support/test_support.h"
@@ -69,6 +73,34 @@ TEST(FileAttributesOf, ADotNameIsHiddenOnPosix) {
   test::WriteFileBytes(plain, "x");
   ASSERT_EQ(GetAttributes(plain, attributes), 0);
   EXPECT_EQ(attributes, attr::Archive);
+}
+
+TEST(FileAttributesOf, OnlyProgramsGetTheRunRightOfTheClassesThatMayRead) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    mode_t before;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"elf", std::string("\x7F" "ELF\x02\x01", 6), 0644, 0755},
+      {"script", "#!/bin/sh\n", 0640, 0750},
+      {"text", "1.4.4", 0644, 0644},
+      {"elf-short", "\x7F" "EL", 0644, 0644},
+      {"empty", "", 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    test::WriteFileBytes(path, c.bytes);
+    ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+    EXPECT_EQ(AllowRunningIfProgram(path), err::Ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after);
+  }
+  EXPECT_EQ(AllowRunningIfProgram(dir / "missing"), err::FileNotFound);
 }
 #endif
 

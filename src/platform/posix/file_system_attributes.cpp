@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 
@@ -86,6 +87,29 @@ int32_t SetAttributes(const std::string& path, uint32_t attributes) {
     const mode_t readOnly = mode & static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
     if (::chmod(path.c_str(), readOnly) != 0) return posix::ErrorFromErrno(errno);
   }
+  return err::Ok;
+}
+
+int32_t AllowRunningIfProgram(const std::string& path) {
+  File file;
+  if (const int32_t rc = OpenFile(path, Access::Read, Share::ReadWrite, Disposition::OpenExisting, file); rc != 0) {
+    return rc;
+  }
+  std::array<uint8_t, 4> head{};
+  size_t got = 0;
+  if (const int32_t rc = file.Read(head, got); rc != 0) return rc;
+  const bool elf = got == 4 && head == std::array<uint8_t, 4>{0x7F, 'E', 'L', 'F'};
+  const bool script = got >= 2 && head[0] == '#' && head[1] == '!';
+  if (!elf && !script) return err::Ok;
+
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return posix::ErrorForPath(errno, path);
+  const mode_t mode = st.st_mode & 07777;
+  mode_t runnable = mode;
+  if ((mode & S_IRUSR) != 0) runnable |= S_IXUSR;
+  if ((mode & S_IRGRP) != 0) runnable |= S_IXGRP;
+  if ((mode & S_IROTH) != 0) runnable |= S_IXOTH;
+  if (runnable != mode && ::chmod(path.c_str(), runnable) != 0) return posix::ErrorFromErrno(errno);
   return err::Ok;
 }
 

@@ -45,6 +45,8 @@ int32_t SetAttributes(const std::string& path, uint32_t attributes) {
                                                                                            : LastFileError();
 }
 
+int32_t AllowRunningIfProgram(const std::string& /*path*/) { return err::Ok; }
+
 int32_t CreateFolder(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) ? err::Ok : LastFileError();
 }
