@@ -1,0 +1,110 @@
+// The built upgrade program over an installation whose real checker runs and holds the
+// user store: the upgrade ends it through the command channel, replaces the programs and
+// starts the new checker, which takes the store again, also when the install fails on a
+// logon program that runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/error_numbers.h"
+#include "platform/process_test_support.h"
+#include "upgrade_program_run.h"
+
+namespace vlm {
+namespace {
+
+using test::Eventually;
+using test::ProgramFile;
+using test::Text;
+namespace boxes = test::upgrade_boxes;
+namespace fs = std::filesystem;
+
+// The product at version 1.2.0 with the running-program helper as its logon program, so
+// that it differs from the logon program the upgrade carries and can be started to hold
+// its file.
+class UpgradeWithChecker : public test::InstalledProduct {
+ protected:
+  UpgradeWithChecker() : InstalledProduct(test::HelperPath("vlm_running_program")) {}
+
+  void SetUp() override {
+    InstalledProduct::SetUp();
+    if (HasFatalFailure()) return;
+    test::WriteFileBytes(Text(install_ / kPackageVersionFile), "1.2.0");
+    appPaths_.Register(Text(install_ / ProgramFile("Velmoran")));
+  }
+
+  void TearDown() override {
+    StopStartedChecker();
+    InstalledProduct::TearDown();
+  }
+
+  // The checker the upgrade started is none of the test's processes: it is told to end and
+  // awaited until it has let go of its file and the store.
+  void StopStartedChecker() {
+    const fs::path checker = install_ / ProgramFile("VelmoranCk");
+    if (!test::ProgramFileInUse(checker)) return;
+    channel_.SetItem(channel::kShutCk);
+    EXPECT_TRUE(Eventually([&] { return !test::ProgramFileInUse(checker) && !StoreRefusesWriting(); }, 30000))
+        << "the checker started by the upgrade did not end";
+  }
+
+  // Starts the checker the test owns and waits until it holds the store.
+  void StartHoldingChecker() {
+    StartChecker();
+    ASSERT_TRUE(Eventually([&] { return ChannelReads(channel::kGLockCk) && StoreRefusesWriting(); }))
+        << channel_.Item();
+  }
+
+  // A checker started afterwards from the installation holds the store again.
+  void ExpectNewCheckerHoldsTheStore() {
+    EXPECT_TRUE(Eventually([&] { return CheckerEnded(); })) << "the old checker ended";
+    EXPECT_TRUE(Eventually([&] {
+      return ChannelReads(channel::kGLockCk) && StoreRefusesWriting() &&
+             test::ProgramFileInUse(install_ / ProgramFile("VelmoranCk"));
+    })) << channel_.Item();
+  }
+
+  test::AppPathsEntry appPaths_;
+  test::UpgradeRunner runner_{dir_};
+};
+
+TEST_F(UpgradeWithChecker, EndsTheCheckerReplacesTheProgramsAndStartsTheNewChecker) {
+  StartHoldingChecker();
+  std::map<std::string, std::string> expected = test::FolderFiles(install_);
+  for (const auto& [name, bytes] : test::PayloadFiles()) expected[name] = bytes;
+
+  EXPECT_EQ(runner_.Run(), test::kUpgradeSucceeded);
+
+  EXPECT_EQ(runner_.Boxes(), boxes::Succeeded());
+  EXPECT_THAT(test::Differences(test::FolderFiles(install_), expected), ::testing::IsEmpty());
+  ExpectNewCheckerHoldsTheStore();
+}
+
+TEST_F(UpgradeWithChecker, LogonProgramInUseFailsTheLastEntryAndTheCheckerIsStartedAgain) {
+  const fs::path logon = install_ / ProgramFile("Velmoran");
+  platform::unique_process running;
+  const test::EndsWithTest endRunning{running};
+  ASSERT_EQ(platform::StartHidden(Text(logon), {dir_ / "ready", dir_ / "release"}, running), 0);
+  ASSERT_TRUE(test::WaitForMarker(dir_ / "ready", running));
+  StartHoldingChecker();
+  std::map<std::string, std::string> expected = test::FolderFiles(install_);
+  std::map<std::string, std::string> payload = test::PayloadFiles();
+  payload.erase(ProgramFile("Velmoran"));
+  for (const auto& [name, bytes] : payload) expected[name] = bytes;
+
+  EXPECT_EQ(runner_.Run(), test::kUpgradeFailed);
+
+  EXPECT_EQ(runner_.Boxes(), boxes::Failed(err::Description(err::PermissionDenied)));
+  EXPECT_THAT(test::Differences(test::FolderFiles(install_), expected), ::testing::IsEmpty())
+      << "the first three entries are replaced, the logon program in use stays";
+  ExpectNewCheckerHoldsTheStore();
+
+  test::WriteFileBytes(dir_ / "release", "");
+  uint32_t exitCode = 1;
+  EXPECT_TRUE(platform::WaitProcess(running, 60000, exitCode));
+  EXPECT_EQ(exitCode, 0U);
+}
+
+}  // namespace
+}  // namespace vlm
