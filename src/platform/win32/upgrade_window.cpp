@@ -6,6 +6,7 @@
 #include "platform/unique_handle.h"
 #include "platform/win32/lock_screen_window.h"  // gdi_object_traits
 #include "platform/win32/user32.h"
+#include "platform/window.h"
 
 namespace vlm::platform {
 namespace {
@@ -59,7 +60,7 @@ class Win32UpgradeWindow final : public UpgradeWindow {
  public:
   explicit Win32UpgradeWindow(const UpgradeWindowLayout& layout) : layout_(layout) {}
   ~Win32UpgradeWindow() override {
-    if (window_ != nullptr) DestroyWindow(window_);
+    window_.reset();
     // The memory DC gives the background bitmap back before either is deleted.
     if (backgroundDc_ && originalBitmap_ != nullptr) SelectObject(backgroundDc_.get(), originalBitmap_);
   }
@@ -68,7 +69,7 @@ class Win32UpgradeWindow final : public UpgradeWindow {
 
   [[nodiscard]] bool Build();
 
-  [[nodiscard]] std::intptr_t Handle() const override { return reinterpret_cast<std::intptr_t>(window_); }
+  [[nodiscard]] std::intptr_t Handle() const override { return window_.get(); }
 
   [[nodiscard]] FormSize ScreenSize() const override {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -76,17 +77,17 @@ class Win32UpgradeWindow final : public UpgradeWindow {
 
   [[nodiscard]] FormSize WindowSize() const override {
     RECT outer{};
-    if (window_ == nullptr || !GetWindowRect(window_, &outer)) return {};
+    if (!window_ || !GetWindowRect(Window(), &outer)) return {};
     return {outer.right - outer.left, outer.bottom - outer.top};
   }
 
   void MoveTo(int32_t left, int32_t top) override {
-    if (window_ != nullptr) SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (window_) SetWindowPos(Window(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   void PaintBackground(std::span<const FormFill> fills) override {
     for (const FormFill& fill : fills) FillBackground(fill.box, fill.color);
-    if (window_ != nullptr) RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (window_) RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
 
   void SetTitleText(const std::string& text) override { SetLabel(kUpgradeTitleId, text); }
@@ -102,24 +103,23 @@ class Win32UpgradeWindow final : public UpgradeWindow {
 
   void Hide() override {
     hidden_ = true;
-    if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
+    if (window_) ShowWindow(Window(), SW_HIDE);
   }
 
-  void Close() override {
-    if (window_ != nullptr) DestroyWindow(window_);
-  }
+  void Close() override { window_.reset(); }
 
   void Run(const UpgradeWindowEvents& events) override;
 
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  [[nodiscard]] HWND Control(int id) const { return window_ != nullptr ? GetDlgItem(window_, id) : nullptr; }
+  [[nodiscard]] HWND Control(int id) const { return window_ ? GetDlgItem(Window(), id) : nullptr; }
   HWND CreateControl(const char* className, int id, DWORD style, const FormBox& box);
   void AddPicture(int id, int resource, const FormBox& box);
   void FillBackground(const FormBox& box, const FormColor& color);
   void SetLabel(int id, const std::string& text);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  [[nodiscard]] HWND Window() const { return reinterpret_cast<HWND>(window_.get()); }
   void Raise(const std::function<void()>& handler);
   void DrawLabel(const DRAWITEMSTRUCT& item);
   void DrawButton(const DRAWITEMSTRUCT& item);
@@ -135,7 +135,8 @@ class Win32UpgradeWindow final : public UpgradeWindow {
   unique_gdi buttonFace_;
   unique_gdi logoBitmap_;
   unique_gdi bannerBitmap_;
-  HWND window_ = nullptr;  // owned: destroyed by Close, by the user or by the destructor
+  // Destroyed by Close or the destructor; given up at WM_NCDESTROY when the user closes it.
+  unique_window window_;
   const UpgradeWindowEvents* events_ = nullptr;
   bool hidden_ = false;
 };
@@ -204,7 +205,7 @@ bool Win32UpgradeWindow::Build() {
 
 HWND Win32UpgradeWindow::CreateControl(const char* className, int id, DWORD style, const FormBox& box) {
   return CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, box.left, box.top, box.width, box.height,
-                         window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ProgramModule(), nullptr);
+                         Window(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ProgramModule(), nullptr);
 }
 
 // A picture of the program's resources; a program file without it gets an empty picture.
@@ -239,16 +240,16 @@ void Win32UpgradeWindow::Run(const UpgradeWindowEvents& events) {
   } forget{events_};
   hidden_ = false;
   if (events.load) events.load();
-  if (window_ == nullptr) return;
+  if (!window_) return;
   if (!hidden_) {
-    ShowWindow(window_, SW_SHOW);
-    UpdateWindow(window_);
+    ShowWindow(Window(), SW_SHOW);
+    UpdateWindow(Window());
     if (HWND button = Control(kUpgradeButtonId); button != nullptr && IsWindowEnabled(button)) SetFocus(button);
   }
   // The window's end ends the loop; a quit of the thread's own ends it too, and stays
   // posted for the loops around this one.
   MSG message{};
-  while (window_ != nullptr) {
+  while (window_) {
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {
       Close();
@@ -259,7 +260,7 @@ void Win32UpgradeWindow::Run(const UpgradeWindowEvents& events) {
       Close();
       break;
     }
-    if (window_ != nullptr && IsDialogMessageA(window_, &message)) continue;
+    if (window_ && IsDialogMessageA(Window(), &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -274,24 +275,23 @@ LRESULT CALLBACK Win32UpgradeWindow::Procedure(HWND hwnd, UINT message, WPARAM w
     if (message == WM_NCCREATE) {
       auto* self = static_cast<Win32UpgradeWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      self->window_ = hwnd;
+      self->window_.reset(reinterpret_cast<WindowHandle>(hwnd));
     }
     auto* self = reinterpret_cast<Win32UpgradeWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      self->window_ = nullptr;
+      (void)self->window_.release();
       return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    return self->Handle(message, wParam, lParam);
+    return self->Handle(hwnd, message, wParam, lParam);
   } catch (...) {
     // Nothing may unwind through the system's code that called us.
     return 0;
   }
 }
 
-LRESULT Win32UpgradeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND hwnd = window_;
+LRESULT Win32UpgradeWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: {
       RECT client{};
@@ -345,7 +345,7 @@ LRESULT Win32UpgradeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // The hand over the logo and the banner; while the program shows its busy pointer (the
 // class's), that pointer everywhere in the window.
 bool Win32UpgradeWindow::SetPointer(HWND over) {
-  HCURSOR classCursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(window_, GCLP_HCURSOR));
+  HCURSOR classCursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(Window(), GCLP_HCURSOR));
   HCURSOR wait = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
   if (classCursor == wait) {
     SetCursor(wait);
@@ -363,7 +363,7 @@ void Win32UpgradeWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
   RECT area = item.rcItem;
   // What lies under the label, from the background at the label's place in the window.
   POINT origin{0, 0};
-  MapWindowPoints(item.hwndItem, window_, &origin, 1);
+  MapWindowPoints(item.hwndItem, Window(), &origin, 1);
   BitBlt(item.hDC, area.left, area.top, area.right - area.left, area.bottom - area.top, backgroundDc_.get(),
          origin.x + area.left, origin.y + area.top, SRCCOPY);
   char text[512] = {};
