@@ -59,8 +59,8 @@ class FMain {
 // or is not a web address (the shell would run a program named there).
 [[nodiscard]] std::string SiteAddress();
 
-// The upgrade program: opens the window and runs it. Exit code 0 after a success or an
-// interactive run, 1 after a refusal, 2 after a failure, 3 when no window could be made.
+// The upgrade program: opens the window and runs it. Exit code 0 after a success or when
+// no upgrade ran, 1 after a refusal, 2 after a failure, 3 when no window could be made.
 [[nodiscard]] int RunUpgradeProgram();
 
 }  // namespace vlm
