@@ -20,6 +20,7 @@ using platform::FormColor;
 using platform::FormFill;
 using platform::FormSize;
 
+constexpr FormSize kClientSize{402, 287};
 constexpr int32_t kBandCount = 255;
 // The background's horizontal scale: the client width counts this many units.
 constexpr int32_t kScaleUnits = 512;
@@ -44,7 +45,7 @@ FMain::FMain(platform::UpgradeWindow& window, UpgradeParts parts, std::string ar
 platform::UpgradeWindowLayout FMain::Layout() {
   platform::UpgradeWindowLayout layout;
   layout.caption = texts::kCaption;
-  layout.client = {402, 287};
+  layout.client = kClientSize;
   layout.background = {192, 192, 255};
   layout.logo = {8, 12, 100, 82};
   layout.banner = {114, 46, 199, 20};
@@ -84,7 +85,7 @@ void FMain::Load() {
   const FormSize screen = window_.ScreenSize();
   const FormSize size = window_.WindowSize();
   window_.MoveTo((screen.width - size.width) / 2, (screen.height - size.height) / 2);
-  const std::vector<FormFill> bands = BackgroundBands(Layout().client);
+  const std::vector<FormFill> bands = BackgroundBands(kClientSize);
   window_.PaintBackground(bands);
   window_.SetTitleText(texts::kTitle);
   window_.SetVersionText(VersionLabel());
@@ -104,7 +105,7 @@ void FMain::CmdUpdClick() {
   KorCommon::SetBusyPointer(false, window_.Handle());
   window_.SetButton(texts::kButtonDone, false);
   platform::PumpEvents();
-  if (fDone_) window_.Close();
+  if (Done()) window_.Close();
 }
 
 void FMain::Image1Click() {
@@ -114,8 +115,6 @@ void FMain::Image1Click() {
 
 void FMain::Upgrade() {
   outcome_ = DoUpgrade(parts_);
-  ran_ = true;
-  if (outcome_ == UpgradeOutcome::Success) fDone_ = true;
 }
 
 std::string SiteAddress() {

@@ -3,6 +3,7 @@
 // runs the upgrade at once when started with "silent", and otherwise when the person
 // presses the button.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,10 @@ class FMain {
   void Image1Click();
 
   // Set once an upgrade has been told a success.
-  [[nodiscard]] bool Done() const { return fDone_; }
-  // The outcome of the last upgrade, if one ran.
-  [[nodiscard]] bool Ran() const { return ran_; }
-  [[nodiscard]] UpgradeOutcome LastOutcome() const { return outcome_; }
+  [[nodiscard]] bool Done() const { return outcome_ == UpgradeOutcome::Success; }
+  // The outcome of the last upgrade; none before one ran.
+  [[nodiscard]] bool Ran() const { return outcome_.has_value(); }
+  [[nodiscard]] std::optional<UpgradeOutcome> Outcome() const { return outcome_; }
 
   // The form as it is drawn.
   [[nodiscard]] static platform::UpgradeWindowLayout Layout();
@@ -50,9 +51,7 @@ class FMain {
   UpgradeParts parts_;
   std::string arguments_;
   std::string siteAddress_;
-  bool fDone_ = false;
-  bool ran_ = false;
-  UpgradeOutcome outcome_ = UpgradeOutcome::Refused;
+  std::optional<UpgradeOutcome> outcome_;
 };
 
 // The logo's link: the setting's web address, or the default when the setting is missing

@@ -17,8 +17,8 @@ int RunUpgradeProgram() {
   }
   FMain form(*window, SystemUpgradeParts(), platform::CommandLineArgs(), SiteAddress());
   window->Run({[&form] { form.Load(); }, [&form] { form.CmdUpdClick(); }, [&form] { form.Image1Click(); }});
-  if (!form.Ran() || form.LastOutcome() == UpgradeOutcome::Success) return 0;
-  return form.LastOutcome() == UpgradeOutcome::Refused ? 1 : 2;
+  if (!form.Ran() || form.Done()) return 0;
+  return form.Outcome() == UpgradeOutcome::Refused ? 1 : 2;
 }
 
 }  // namespace vlm
