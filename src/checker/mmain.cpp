@@ -6,6 +6,7 @@
 #include "checker/fproc.h"
 #include "common/app_error.h"
 #include "common/kor_common.h"
+#include "platform/console.h"
 #include "platform/process.h"
 #include "platform/termination_request.h"
 
@@ -13,7 +14,11 @@ namespace vlm::MMain {
 
 int32_t Main() {
   platform::unique_instance instance;
-  if (!platform::ClaimSingleInstance(kInstanceName, instance)) return 0;
+  if (!platform::ClaimSingleInstance(kInstanceName, instance)) {
+    // Said, not silent: someone starting it by hand must learn why nothing happens.
+    platform::WriteError(KorCommon::ProgramName() + ": " + kAlreadyRunning + "\n");
+    return 0;
+  }
   try {
     Fproc form(DefaultClock(), platform::CommandLineArgs(), std::cerr);
     // The session's end, a kill or Ctrl-C unload the form as closing it does.
