@@ -3,7 +3,7 @@
 #   docs/upgrade-before.png  the window as it opens
 #   docs/upgrade-after.png   after a click on its button, on an installation too old to be
 #                            upgraded: the refusal goes to a message log, the window stays
-#                            with its button on "Finito"
+#                            with its button on "Non aggiornato"
 # The run has its own virtual display, window manager and Wine prefix, and a throwaway
 # installation (PackVer.dat and the App Paths entry of the logon program), so it touches no
 # test run and no real installation.

@@ -103,7 +103,7 @@ void FMain::CmdUpdClick() {
   window_.SetButton(texts::kButtonBusy, false);
   Upgrade();
   KorCommon::SetBusyPointer(false, window_.Handle());
-  window_.SetButton(texts::kButtonDone, false);
+  window_.SetButton(Done() ? texts::kButtonDone : texts::kButtonNotDone, false);
   platform::PumpEvents();
   if (Done()) window_.Close();
 }

@@ -7,6 +7,8 @@ inline constexpr char kCaption[] = "Velmoran - Aggiornamento";
 inline constexpr char kButtonReady[] = "Aggiorna";
 inline constexpr char kButtonBusy[] = "Attendere";
 inline constexpr char kButtonDone[] = "Finito";
+// After a refusal or a failure: the window stays, and must not read as if all went well.
+inline constexpr char kButtonNotDone[] = "Non aggiornato";
 
 inline constexpr char kNoInstallation[] = "Non \xE8 stata trovata nessuna installazione da aggiornare.";
 inline constexpr char kNotDone[] = "Aggiornamento non effettuato.";

@@ -7,6 +7,9 @@
 #include "platform/process.h"
 #include "platform/process_test_support.h"
 #include "support/test_support.h"
+#ifndef _WIN32
+#include "platform/posix/terminal_answer.h"
+#endif
 
 namespace vlm::platform {
 namespace {
@@ -75,6 +78,21 @@ TEST_F(MessageBoxEnvironment, AnswersInOrderThenTheFirstButton) {
   };
   for (const auto& [answers, expected] : cases) EXPECT_EQ(RunBoxes(answers), expected) << answers;
 }
+
+#ifndef _WIN32
+// A box on the terminal: Enter alone accepts the default button, a button's number picks it,
+// anything else asks again.
+TEST(TerminalAnswer, EnterTakesTheDefaultAndANumberItsButton) {
+  const std::vector<detail::TerminalButton> yesNo = {{answer::Yes, "S\xEC"}, {answer::No, "No"}};
+  const std::pair<std::string, std::optional<int32_t>> cases[] = {
+      {"", answer::Yes},      {"   ", answer::Yes},    {"\r", answer::Yes},
+      {"1", answer::Yes},     {" 2 ", answer::No},     {"2\r", answer::No},
+      {"3", std::nullopt},    {"0", std::nullopt},     {"12", std::nullopt},
+      {"s", std::nullopt},    {"1 2", std::nullopt},
+  };
+  for (const auto& [line, expected] : cases) EXPECT_EQ(detail::TerminalAnswer(line, yesNo), expected) << "'" << line << "'";
+}
+#endif
 
 }  // namespace
 }  // namespace vlm::platform

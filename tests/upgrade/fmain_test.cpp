@@ -116,14 +116,16 @@ TEST_F(FMainTest, SilentLoadHidesUpgradesAndClosesWhateverTheOutcome) {
   EXPECT_FALSE(form.Done());
 }
 
-TEST_F(FMainTest, ButtonClosesTheWindowOnlyAfterASuccess) {
+TEST_F(FMainTest, ButtonClosesTheWindowOnlyAfterASuccessAndOtherwiseSaysItDidNotRun) {
   test::TempDir install;
   test::WriteFileBytes(install / "PackVer.dat", "1.3.0");
   struct Case {
     std::string folder;
     bool done;
+    std::string finalButton;
   };
-  for (const Case& c : {Case{install.Path() + platform::kPathSeparator, true}, Case{"", false}}) {
+  for (const Case& c : {Case{install.Path() + platform::kPathSeparator, true, "button Finito disabled"},
+                        Case{"", false, "button Non aggiornato disabled"}}) {
     SCOPED_TRACE(c.done ? "success" : "refusal");
     calls_.clear();
     fake_.folder = c.folder;
@@ -131,7 +133,7 @@ TEST_F(FMainTest, ButtonClosesTheWindowOnlyAfterASuccess) {
     form.CmdUpdClick();
     EXPECT_EQ(calls_.front(), std::string("button ") + texts::kButtonBusy + " disabled");
     EXPECT_EQ(form.Done(), c.done);
-    std::vector<std::string> ending = {std::string("button ") + texts::kButtonDone + " disabled"};
+    std::vector<std::string> ending = {c.finalButton};
     if (c.done) ending.emplace_back("close");
     EXPECT_EQ(std::vector<std::string>(calls_.end() - static_cast<std::ptrdiff_t>(ending.size()), calls_.end()),
               ending);

@@ -3,18 +3,20 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/ansi.h"
 #include "platform/message_box_native.h"
+#include "platform/posix/terminal_answer.h"
 
 namespace vlm::platform::detail {
 
 namespace {
 
-using Button = std::pair<int32_t, const char*>;
+using Button = TerminalButton;
 
 // The buttons of a box in their order, with the Italian captions of the Windows boxes.
 std::vector<Button> ButtonsOf(uint32_t style) {
@@ -42,15 +44,12 @@ int32_t ShowNativeMessageBox(const MessageBoxRequest& request) {
     std::cerr << "-> " << AnsiToUtf8(buttons.front().second) << std::endl;
     return buttons.front().first;
   }
+  choices += "  (Invio: " + AnsiToUtf8(buttons.front().second) + ")";
   for (;;) {
     std::cerr << choices << " > " << std::flush;
     std::string line;
     if (!std::getline(std::cin, line)) return buttons.front().first;  // end of input
-    const std::size_t first = line.find_first_not_of(' ');
-    if (first != std::string::npos && line.size() == first + 1 && line[first] >= '1' &&
-        static_cast<std::size_t>(line[first] - '0') <= buttons.size()) {
-      return buttons[static_cast<std::size_t>(line[first] - '1')].first;
-    }
+    if (const std::optional<int32_t> chosen = TerminalAnswer(line, buttons)) return *chosen;
   }
 }
 
