@@ -122,25 +122,15 @@ endfunction()
 # The upgrade's payload on `target`: entries 101 to 104, the checker, the administration
 # program, PackVer.dat and the logon program of this build, each into the installation
 # folder. Linux programs have no ".exe", and their manifest names neither.
-# Until the logon program is part of the build, entry 104 carries a marked placeholder.
 function(vlm_add_upgrade_payload target)
   set(exe ${CMAKE_EXECUTABLE_SUFFIX})
   set(pack_ver ${CMAKE_CURRENT_BINARY_DIR}/${target}_payload/PackVer.dat)
   vlm_package_version_file(${pack_ver})
-  if(TARGET Velmoran)
-    set(logon $<TARGET_FILE:Velmoran>)
-    set(logon_target Velmoran)
-  else()
-    set(logon ${CMAKE_CURRENT_BINARY_DIR}/${target}_payload/Velmoran.placeholder)
-    file(WRITE ${logon} "PLACEHOLDER: the logon program Velmoran is not part of this build yet.\n")
-    set(logon_target "")
-    message(STATUS "${target}: payload entry 104 carries a placeholder, the logon program is not built")
-  endif()
   vlm_add_payload(${target}
     ENTRIES
       101 "app,VelmoranCk${exe}" $<TARGET_FILE:VelmoranCk>
       102 "app,VelmoranAdm${exe}" $<TARGET_FILE:VelmoranAdm>
       103 "app,PackVer.dat" ${pack_ver}
-      104 "app,Velmoran${exe}" ${logon}
-    DEPENDS VelmoranCk VelmoranAdm ${logon_target})
+      104 "app,Velmoran${exe}" $<TARGET_FILE:Velmoran>
+    DEPENDS VelmoranCk VelmoranAdm Velmoran)
 endfunction()

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "common/ansi.h"
+#include "common/caught_error.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
-#include "common/kor_common_errors.h"
 #include "platform/file_system.h"
 
 namespace vlm::KorCommon {
@@ -125,7 +125,7 @@ int32_t MakePath(const std::string& folder) {
     }
     return err::Ok;
   } catch (...) {
-    return detail::CurrentError().number;
+    return CurrentError().number;
   }
 }
 
@@ -136,7 +136,7 @@ int32_t KillFile(const std::string& path, bool clearAttributes) {
     }
     return platform::DeleteFile(path);
   } catch (...) {
-    return detail::CurrentError().number;
+    return CurrentError().number;
   }
 }
 
@@ -148,7 +148,7 @@ int32_t WipeFile(const std::string& path, bool clearAttributes, int32_t passes) 
     if (const int32_t rc = Wipe(path, passes); rc != err::Ok) return rc;
     return platform::DeleteFile(path);
   } catch (...) {
-    return detail::CurrentError().number;
+    return CurrentError().number;
   }
 }
 

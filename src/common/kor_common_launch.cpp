@@ -1,8 +1,8 @@
 // Opening files through the shell, pausing, and the program's surroundings.
 #include "common/ansi.h"
+#include "common/caught_error.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
-#include "common/kor_common_errors.h"
 #include "platform/cursor.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -44,7 +44,7 @@ int32_t LaunchFile(const std::string& path, bool wait, std::intptr_t& owner, std
     if (owner == 0) owner = platform::DesktopWindow();
     return wait ? OpenAndWait(owner, path, result) : OpenWithoutWaiting(owner, path, result);
   } catch (...) {
-    return detail::CurrentError().number;
+    return CurrentError().number;
   }
 }
 

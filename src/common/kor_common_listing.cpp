@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/ansi.h"
+#include "common/caught_error.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
-#include "common/kor_common_errors.h"
 #include "platform/file_system.h"
 
 namespace vlm::KorCommon {
@@ -168,7 +168,7 @@ int32_t ListTree(const std::string& path, BoundedArray<std::string>& files, Boun
     if (fileCount > 0) total = walk.Total();
     return err::Ok;
   } catch (...) {
-    return detail::CurrentError().number;
+    return CurrentError().number;
   }
 }
 

@@ -1,7 +1,7 @@
 // Path texts: their parts, the trailing separator, the parent, the system folders.
 #include "common/ansi.h"
+#include "common/caught_error.h"
 #include "common/kor_common.h"
-#include "common/kor_common_errors.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -58,7 +58,7 @@ std::string PathInfo(const std::string& path, int32_t part) {
     }
     return PathPart(trimmed, part);
   } catch (...) {
-    ShowBox(detail::CurrentError().description, "-KorCommon.PathInfo", platform::mb::Ok);
+    ShowBox(CurrentError().description, "-KorCommon.PathInfo", platform::mb::Ok);
     return {};
   }
 }

@@ -2,10 +2,8 @@
 // Most operations trap every error of their own work and return its run-time number
 // instead of raising it: they run that work through TrappedResult.
 #include <cstdint>
-#include <new>
 
-#include "common/app_error.h"
-#include "common/error_numbers.h"
+#include "common/caught_error.h"
 
 namespace vlm {
 
@@ -14,10 +12,8 @@ template <typename Work>
 [[nodiscard]] int32_t TrappedResult(Work&& work) {
   try {
     return work();
-  } catch (const AppError& e) {
-    return e.Number();
-  } catch (const std::bad_alloc&) {
-    return err::OutOfMemory;
+  } catch (...) {
+    return CurrentError().number;
   }
 }
 

@@ -1,10 +1,10 @@
 // The protected file container operations of CGenCrypt: a file or a text enciphered into
 // a file of the container format, and back.
-#include <new>
 #include <optional>
 
 #include "common/ansi.h"
 #include "common/app_error.h"
+#include "common/caught_error.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
 #include "crypt/container_format.h"
@@ -44,15 +44,14 @@ void Check(int32_t rc) {
 }
 
 // The number and description of the error being handled.
-AppError CurrentError() {
+AppError CurrentAppError() {
   try {
     throw;
   } catch (const AppError& e) {
     return e;
-  } catch (const std::bad_alloc&) {
-    return AppError(err::OutOfMemory, "CGenCrypt");
-  } catch (const std::length_error&) {
-    return AppError(err::OutOfMemory, "CGenCrypt");
+  } catch (...) {
+    const CaughtError caught = CurrentError();
+    return AppError(caught.number, "CGenCrypt", caught.description);
   }
 }
 
@@ -67,7 +66,7 @@ StepEnd Guarded(int32_t inUse, Prompt prompt, const std::string& title, Step ste
       step();
       return StepEnd::Done;
     } catch (...) {
-      const AppError e = CurrentError();
+      const AppError e = CurrentAppError();
       if (e.Number() == inUse) {
         if (prompt()) continue;
         return StepEnd::Cancelled;

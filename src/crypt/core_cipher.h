@@ -21,7 +21,8 @@ inline constexpr size_t kPumpInterval = 1001;
 // n <= 0. An empty `text` raises error 5; n above 32767 raises overflow error 6.
 [[nodiscard]] std::string DigitHash(std::string_view text, int32_t n, std::string_view table);
 
-// The non-negative remainder of a - b modulo m, computed the way the 16-bit original did.
+// The non-negative remainder of a - b modulo m: whole multiples of m are added to the
+// difference first, so a negative difference wraps onto the wheel.
 [[nodiscard]] int32_t SubMod(int32_t a, int32_t b, int32_t m);
 
 // Enciphers `bytes` in place under `pass` and returns the four-character header (the

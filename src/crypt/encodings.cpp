@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/app_error.h"
+#include "common/caught_error.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
 #include "crypt/gen_crypt.h"
@@ -54,10 +55,8 @@ int32_t CGenCrypt::CStringToArr(const std::string& sString, BoundedArray<uint8_t
   const int64_t lower = fZeroBased ? 0 : 1;
   try {
     abVector.ReDim(lower, lower + static_cast<int64_t>(sString.size()) - 1);
-  } catch (const AppError& e) {
-    return e.Number();
-  } catch (const std::bad_alloc&) {
-    return err::OutOfMemory;
+  } catch (...) {
+    return CurrentError().number;
   }
   std::copy(sString.begin(), sString.end(), abVector.Items().begin());
   return err::Ok;

@@ -1,9 +1,9 @@
 #include "crypt/gen_crypt.h"
 
 #include <algorithm>
-#include <new>
 
 #include "common/app_error.h"
+#include "common/caught_error.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
 #include "platform/message_box.h"
@@ -31,10 +31,8 @@ CGenCrypt::CGenCrypt(const ProductConfig& config, std::shared_ptr<RandomSource> 
 std::string CGenCrypt::Critt(std::span<uint8_t> bytes, const std::string& pass) const {
   try {
     return crypt_detail::Critt(bytes, pass, keys_, *random_, pump_);
-  } catch (const AppError& e) {
-    (void)platform::ShowMessageBox(e.Description(), KorCommon::ProgramName() + ":Crypt.Critt", platform::mb::Ok);
-  } catch (const std::bad_alloc&) {
-    (void)platform::ShowMessageBox(err::Description(err::OutOfMemory), KorCommon::ProgramName() + ":Crypt.Critt",
+  } catch (...) {
+    (void)platform::ShowMessageBox(CurrentError().description, KorCommon::ProgramName() + ":Crypt.Critt",
                                    platform::mb::Ok);
   }
   return {};

@@ -1,8 +1,8 @@
 // The layered text cipher of CGenCrypt and its hashes: random filler, transpositions
 // and a password-derived mask around the core cipher.
-#include <new>
 
 #include "common/app_error.h"
+#include "common/caught_error.h"
 #include "common/error_numbers.h"
 #include "crypt/gen_crypt.h"
 
@@ -28,12 +28,8 @@ template <typename Step>
 std::string Trapped(int32_t& lErr, Step step) {
   try {
     return step();
-  } catch (const AppError& e) {
-    lErr = e.Number();
-  } catch (const std::bad_alloc&) {
-    lErr = err::OutOfMemory;
-  } catch (const std::length_error&) {
-    lErr = err::OutOfMemory;
+  } catch (...) {
+    lErr = CurrentError().number;
   }
   return {};
 }
@@ -150,8 +146,8 @@ int32_t CGenCrypt::Customize(const std::string& sCode) {
     keyB = ScitalaSToS(keyB, 3);
     std::copy(keyB.begin(), keyB.end(), keys_.keyB.begin());
     return err::Ok;
-  } catch (const AppError& e) {
-    return e.Number();
+  } catch (...) {
+    return CurrentError().number;
   }
 }
 

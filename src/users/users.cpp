@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/ansi.h"
+#include "common/caught_error.h"
 #include "common/kor_common.h"
 #include "users/record_text.h"
 #include "users/store_format.h"
@@ -113,8 +114,8 @@ int32_t CUsers::LoadStore() {
     // The file's own size bounds what is read; every field is checked against it.
     bytes.resize(static_cast<size_t>(length));
     if (const int32_t rc = in.ReadExact(bytes); rc != err::Ok) return rc;
-  } catch (const std::bad_alloc&) {
-    return err::OutOfMemory;
+  } catch (...) {
+    return CurrentError().number;
   }
   const users_detail::StoreCodec codec(*crypt_, dataKey_);
   const users_detail::LoadOutcome outcome = users_detail::DecodeStore(bytes, codec, tables_);
@@ -141,8 +142,8 @@ int32_t CUsers::WriteStore() {
   try {
     if (const int32_t rc = CheckWritable(storePath_); rc != err::Ok) return rc;
     return ReplaceWhole(storePath_, content);
-  } catch (const std::bad_alloc&) {
-    return err::OutOfMemory;
+  } catch (...) {
+    return CurrentError().number;
   }
 }
 

@@ -166,10 +166,7 @@ TEST_F(AdmProgramTest, AddingUsersAndListingThem) {
 
   const AdmRun tsv = AsAdmin({"elenco", "--tsv"});
   ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
-  std::vector<std::string> rows;
-  for (size_t start = 0, end; (end = tsv.out.find('\n', start)) != std::string::npos; start = end + 1) {
-    rows.push_back(tsv.out.substr(start, end - start));
-  }
+  const std::vector<std::string> rows = test::SplitLines(tsv.out, "\n");
   ASSERT_EQ(rows.size(), 4U) << tsv.out;
   EXPECT_EQ(rows[0], "nome\tprivilegio\tstato\tgiorni_password\tgiorni_inattivita\tultimo_accesso\tultimo_cambio_password");
   EXPECT_EQ(rows[1].rfind("mario\tAmministratore\tAttivo\t90\t180\t", 0), 0U) << rows[1];
@@ -422,8 +419,7 @@ class AdmHandOverTest : public AdmProgramTest {
     ASSERT_EQ(platform::StartHidden(test::HelperPath("vlm_adm_checker"),
                                     {Store(), marker, Journal(), mute ? "mute" : "answer"}, checker_),
               0);
-    for (int i = 0; i < 3000 && !PathExists(marker); ++i) platform::Sleep(10);
-    ASSERT_TRUE(PathExists(marker)) << "the checker stand-in did not start";
+    ASSERT_TRUE(test::Eventually([&] { return PathExists(marker); }, 30000)) << "the checker stand-in did not start";
     ASSERT_EQ(channel_.Item(), channel::kGLockCk);
   }
   void TearDown() override {

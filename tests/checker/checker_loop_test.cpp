@@ -275,8 +275,10 @@ TEST_F(CheckerTick, WriteLogChangesSwitchWindowActivityLoggingAtTheNextTick) {
   const struct {
     const char* writeLog;
     Journal switched;
+    bool logging;  // after the tick
   } ticks[] = {
-      {"0", {}}, {"1", {"start"}}, {"1", {}}, {"2", {"stop"}}, {" 1 ", {"start"}}, {"0", {"stop"}},
+      {"0", {}, false},  {"1", {"start"}, true},   {"1", {}, true},
+      {"2", {"stop"}, false}, {" 1 ", {"start"}, true}, {"0", {"stop"}, false},
   };
   channel_.value = channel::kGLockCk;
   for (const auto& t : ticks) {
@@ -284,7 +286,7 @@ TEST_F(CheckerTick, WriteLogChangesSwitchWindowActivityLoggingAtTheNextTick) {
     shellLog_.journal.clear();
     loop_.Tick();
     EXPECT_EQ(shellLog_.journal, t.switched) << t.writeLog;
-    EXPECT_EQ(loop_.LastWriteLog(), t.switched.empty() ? loop_.LastWriteLog() : t.switched[0] == "start");
+    EXPECT_EQ(loop_.LastWriteLog(), t.logging) << t.writeLog;
   }
 }
 

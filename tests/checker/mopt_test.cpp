@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/kor_common.h"
-#include "common/numbers_raised.h"
 #include "common/registry.h"
 #include "platform/locale.h"
 #include "platform/registry_sandbox.h"
+#include "support/raised_by.h"
 #include "support/scoped_env.h"
 
 namespace vlm {

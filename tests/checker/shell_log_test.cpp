@@ -29,15 +29,6 @@ std::intptr_t FormOwnProc(WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wPara
   return platform::DefWindowProc(hWnd, uMsg, wParam, lParam);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
 // A form window with window activity logging over a log and a store of this test.
 class ShellLogTest : public ::testing::Test {
  protected:
@@ -61,7 +52,7 @@ class ShellLogTest : public ::testing::Test {
   std::vector<std::string> LoggedLines() {
     const std::string copy = dir_ / "copy.txt";
     if (log_.CopyLog(clock_.Now(), copy) != 0) return {};
-    return Lines(test::ReadFileBytes(copy));
+    return test::SplitLines(test::ReadFileBytes(copy));
   }
 
   CUsers::Setup UsersSetup() {

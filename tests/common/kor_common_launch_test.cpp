@@ -41,8 +41,7 @@ TEST(LaunchFileOf, WithoutWaitingASuccessfulStartReportsTheShellsValue) {
   ASSERT_EQ(LaunchPeer(false, dir / "ran", result), 0);
   EXPECT_GT(result, 32);
   // The program runs on its own; it must still have been started (30 s at most).
-  for (int i = 0; i < 3000 && !test::PathExists(dir / "ran"); ++i) platform::Sleep(10);
-  EXPECT_TRUE(test::PathExists(dir / "ran"));
+  EXPECT_TRUE(test::Eventually([&] { return test::PathExists(dir / "ran"); }, 30000));
 }
 
 TEST(IsDevHostOf, TheTestProgramIsNotTheDevelopmentEnvironment) { EXPECT_FALSE(IsDevHost()); }

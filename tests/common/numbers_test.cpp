@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "common/numbers_raised.h"
 #include "platform/locale.h"
+#include "support/raised_by.h"
 
 namespace vlm {
 namespace {

@@ -13,7 +13,7 @@
 namespace vlm {
 namespace {
 
-using test::ErrorOf;
+using test::RaisedBy;
 using test::EveryByte;
 namespace mb = platform::mb;
 
@@ -333,14 +333,14 @@ TEST_F(Container, DecStoFileWritesThePlainBytes) {
   test::WriteFileBytes(out, std::string(4000, 'v'));
   EXPECT_EQ(cipher_.DecStoFile(enciphered, kPass, out), 0);
   EXPECT_TRUE(test::ReadFileBytes(out) == EveryByte(1500));
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.DecStoFile("abcd", kPass, out); }), 9);
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.DecStoFile(enciphered, "   ", out); }), 13);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.DecStoFile("abcd", kPass, out); }), 9);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.DecStoFile(enciphered, "   ", out); }), 13);
 }
 
 TEST_F(Container, LockFileRaisesForANameItCannotStore) {
   const std::string in = dir_ / "dati\xF8.bin";
   test::WriteFileBytes(in, "x");
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.LockFile(in, dir_ / "out.vlm", kPass); }), 5);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.LockFile(in, dir_ / "out.vlm", kPass); }), 5);
   EXPECT_EQ(test::ReadFileBytes(in), "x");
 }
 
@@ -355,9 +355,9 @@ TEST(ContainerFormat, ReaderStopsAtTheEndOfItsSource) {
   EXPECT_EQ(read.passCheck, 42);
   EXPECT_EQ(crypt_detail::ReadContainerBody(source, read), (std::vector<uint8_t>{7, 8, 9}));
   EXPECT_EQ(source.Remaining(), 0);
-  EXPECT_EQ(ErrorOf([] { (void)crypt_detail::EncodeContainerHead(std::string(256, 'a'), "1234", 1, 0); }), 5);
-  EXPECT_EQ(ErrorOf([] { (void)crypt_detail::EncodeContainerHead("\xF6", "1234", 1, 0); }), 5);
-  EXPECT_EQ(ErrorOf([] { (void)crypt_detail::EncodeContainerHead("\xF5", "1234", 1, 0); }), 0);
+  EXPECT_EQ(RaisedBy([] { (void)crypt_detail::EncodeContainerHead(std::string(256, 'a'), "1234", 1, 0); }), 5);
+  EXPECT_EQ(RaisedBy([] { (void)crypt_detail::EncodeContainerHead("\xF6", "1234", 1, 0); }), 5);
+  EXPECT_EQ(RaisedBy([] { (void)crypt_detail::EncodeContainerHead("\xF5", "1234", 1, 0); }), 0);
 }
 
 }  // namespace

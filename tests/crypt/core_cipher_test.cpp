@@ -1,5 +1,5 @@
-// The core keyed byte cipher against its literal transcription, its stated facts and
-// its errors.
+// The core keyed byte cipher against a plain, byte-at-a-time form of its rules
+// (reference_cipher.h), its stated facts and its errors.
 #include "crypt/core_cipher.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ using crypt_detail::Critt;
 using crypt_detail::Decritt;
 using crypt_detail::DigitHash;
 using test::Bytes;
-using test::ErrorOf;
+using test::RaisedBy;
 using test::EveryByte;
 using test::SequenceRandomSource;
 
@@ -61,8 +61,8 @@ TEST_F(CoreCipher, DigitHashGivesExactlyTheWantedDigits) {
   }
   EXPECT_EQ(DigitHash("abc", 0, config_.pwdDigitTable), "");
   EXPECT_EQ(DigitHash("abc", -5, config_.pwdDigitTable), "");
-  EXPECT_EQ(ErrorOf([&] { (void)DigitHash("", 6, config_.pwdDigitTable); }), 5);
-  EXPECT_EQ(ErrorOf([&] { (void)DigitHash("abc", 32768, config_.pwdDigitTable); }), 6);
+  EXPECT_EQ(RaisedBy([&] { (void)DigitHash("", 6, config_.pwdDigitTable); }), 5);
+  EXPECT_EQ(RaisedBy([&] { (void)DigitHash("abc", 32768, config_.pwdDigitTable); }), 6);
 }
 
 TEST(SubMod, IsTheNonNegativeRemainder) {
@@ -177,12 +177,12 @@ TEST_F(CoreCipher, DecrittRefusesBadHeadersAndPasswords) {
       {"k", std::string("\x01\x02\x03\xFE"), 9},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorOf([&] { Decritt(bytes, c.pass, c.header, keys_, nullptr); }), c.error)
+    EXPECT_EQ(RaisedBy([&] { Decritt(bytes, c.pass, c.header, keys_, nullptr); }), c.error)
         << "header size " << c.header.size();
     EXPECT_EQ(test::Text(bytes), "abc");
   }
   // Only the first four characters of a longer header count.
-  EXPECT_EQ(ErrorOf([&] { Decritt(bytes, "k", std::string("\x01\x02\x03\x04\xFF", 5), keys_, nullptr); }), 0);
+  EXPECT_EQ(RaisedBy([&] { Decritt(bytes, "k", std::string("\x01\x02\x03\x04\xFF", 5), keys_, nullptr); }), 0);
 }
 
 int g_pumps = 0;

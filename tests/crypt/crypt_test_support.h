@@ -12,6 +12,7 @@
 #include "crypt/gen_crypt.h"
 #include "crypt/product_config.h"
 #include "crypt/random_source.h"
+#include "support/raised_by.h"
 
 namespace vlm::test {
 
@@ -47,16 +48,6 @@ class SequenceRandomSource final : public RandomSource {
   std::string text(length, '\0');
   for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(static_cast<uint8_t>(first + i * 7 + i / 256));
   return text;
-}
-
-// The number of the AppError that `action` raises; 0 when it raises none.
-[[nodiscard]] inline int32_t ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const AppError& e) {
-    return e.Number();
-  }
-  return 0;
 }
 
 [[nodiscard]] inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }

@@ -7,24 +7,16 @@
 #include "crypt/core_cipher.h"
 #include "crypt/gen_crypt.h"
 #include "crypt_test_support.h"
+#include "support/counting_random_source.h"
 
 namespace vlm {
 namespace {
 
-using test::ErrorOf;
+using test::RaisedBy;
 using test::EveryByte;
 using test::SequenceRandomSource;
 
-// A random source whose draws follow a fixed formula, for pinned outputs.
-class CountingRandomSource final : public RandomSource {
- public:
-  [[nodiscard]] uint8_t StartPosition() override { return static_cast<uint8_t>(Next() % 255); }
-  [[nodiscard]] uint8_t FillerCode() override { return static_cast<uint8_t>(Next()); }
-
- private:
-  uint32_t Next() { return (count_++ * 97 + 31) % 256; }
-  uint32_t count_ = 0;
-};
+using test::CountingRandomSource;
 
 class LayeredCipher : public ::testing::Test {
  protected:
@@ -55,7 +47,7 @@ TEST_F(LayeredCipher, UniqueHashKeepsTheLengthAndItsLimit) {
     }
   }
   EXPECT_EQ(cipher_.UniqueHash(std::string(32767, 'a'), "p").size(), 32767u);
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.UniqueHash(std::string(32768, 'a'), ""); }), 6);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.UniqueHash(std::string(32768, 'a'), ""); }), 6);
 }
 
 TEST(Scitala, TransposesByColumnsAndBack) {
@@ -74,10 +66,10 @@ TEST(Scitala, TransposesByColumnsAndBack) {
       ASSERT_EQ(CGenCrypt::DeScitalaSToS(moved, d), text) << "d " << d << " length " << length;
     }
   }
-  EXPECT_EQ(ErrorOf([] { (void)CGenCrypt::DeScitalaSToS("abc", 0); }), 11);
-  EXPECT_EQ(ErrorOf([] { (void)CGenCrypt::DeScitalaSToS("", 3); }), 9);
-  EXPECT_EQ(ErrorOf([] { (void)CGenCrypt::DeScitalaSToS("", 0); }), 11);
-  EXPECT_EQ(ErrorOf([] { (void)CGenCrypt::ScitalaSToS("abc", -2); }), 5);
+  EXPECT_EQ(RaisedBy([] { (void)CGenCrypt::DeScitalaSToS("abc", 0); }), 11);
+  EXPECT_EQ(RaisedBy([] { (void)CGenCrypt::DeScitalaSToS("", 3); }), 9);
+  EXPECT_EQ(RaisedBy([] { (void)CGenCrypt::DeScitalaSToS("", 0); }), 11);
+  EXPECT_EQ(RaisedBy([] { (void)CGenCrypt::ScitalaSToS("abc", -2); }), 5);
 }
 
 TEST(Enlarge, PutsFillerInFrontAndTakesItAway) {
@@ -88,9 +80,9 @@ TEST(Enlarge, PutsFillerInFrontAndTakesItAway) {
   EXPECT_EQ(enlarged.size(), 114u);
   EXPECT_EQ(CGenCrypt::DeEnlargeS(enlarged, 100, 3), "testo di prova");
   EXPECT_EQ(CGenCrypt::DeEnlargeS(enlarged, 114, 3), "");
-  EXPECT_EQ(ErrorOf([&] { (void)CGenCrypt::DeEnlargeS(enlarged, 115, 3); }), 5);
-  EXPECT_EQ(ErrorOf([&] { (void)CGenCrypt::DeEnlargeS("", 0, 3); }), 9);
-  EXPECT_EQ(ErrorOf([&] { (void)cipher.EnlargeS("x", -1, 3); }), 5);
+  EXPECT_EQ(RaisedBy([&] { (void)CGenCrypt::DeEnlargeS(enlarged, 115, 3); }), 5);
+  EXPECT_EQ(RaisedBy([&] { (void)CGenCrypt::DeEnlargeS("", 0, 3); }), 9);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher.EnlargeS("x", -1, 3); }), 5);
 }
 
 TEST(UniformRandom, DrawsStayInRangeAndVary) {

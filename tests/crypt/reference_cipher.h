@@ -1,7 +1,7 @@
 #pragma once
-// A literal, byte-at-a-time transcription of the core cipher's rules (positions from 1
-// in the build and hash rules, every wheel step through SubMod or mod). The product's
-// fast cipher must give exactly its output.
+// The core cipher's rules written plainly, one byte at a time (positions from 1 in the
+// build and hash rules, every wheel step through SubMod or mod). The product's fast
+// cipher must give exactly its output.
 #include <cstdint>
 #include <string>
 #include <vector>

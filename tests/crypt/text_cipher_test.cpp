@@ -12,7 +12,7 @@
 namespace vlm {
 namespace {
 
-using test::ErrorOf;
+using test::RaisedBy;
 using test::EveryByte;
 using test::SequenceRandomSource;
 
@@ -50,17 +50,17 @@ TEST_F(TextCipher, SameTextTwiceSharesOnlyTheFirstTwoHeaderCharacters) {
 TEST_F(TextCipher, BlankPasswordsAndShortInputs) {
   EXPECT_EQ(cipher_.CrittSToS("testo", ""), "");
   EXPECT_EQ(cipher_.CrittSToS("testo", "   "), "");
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.CrittSToS("", "chiave"); }), 9);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.CrittSToS("", "chiave"); }), 9);
   for (size_t length = 0; length <= 4; ++length) {
-    EXPECT_EQ(ErrorOf([&] { (void)cipher_.DecStoS(std::string(length, 'x'), "chiave"); }), 9) << length;
+    EXPECT_EQ(RaisedBy([&] { (void)cipher_.DecStoS(std::string(length, 'x'), "chiave"); }), 9) << length;
   }
   const std::string enciphered = cipher_.CrittSToS("testo", "chiave");
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.DecStoS(enciphered, ""); }), 13);
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.DecStoS(enciphered, "   "); }), 13);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.DecStoS(enciphered, ""); }), 13);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.DecStoS(enciphered, "   "); }), 13);
   // A header position past its wheel.
   std::string bad = enciphered;
   bad[2] = '\xFF';
-  EXPECT_EQ(ErrorOf([&] { (void)cipher_.DecStoS(bad, "chiave"); }), 9);
+  EXPECT_EQ(RaisedBy([&] { (void)cipher_.DecStoS(bad, "chiave"); }), 9);
 }
 
 TEST_F(TextCipher, WrongPasswordOrKeysGiveWrongTextWithoutError) {
@@ -92,7 +92,7 @@ TEST(HexString, EncodesEveryByteAndRefusesOddPairs) {
   EXPECT_EQ(CGenCrypt::DeHexString(""), "");
   for (const std::string& bad :
        std::vector<std::string>{"4G", "G4", " 4", "4 ", "-1", "0x", "\xC0\xC1", std::string("4\0", 2), "41424g"}) {
-    EXPECT_EQ(ErrorOf([&] { (void)CGenCrypt::DeHexString(bad); }), 13) << bad;
+    EXPECT_EQ(RaisedBy([&] { (void)CGenCrypt::DeHexString(bad); }), 13) << bad;
   }
 }
 

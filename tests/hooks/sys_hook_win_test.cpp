@@ -11,6 +11,7 @@
 
 #include "platform/sys_hook.h"
 #include "platform/unique_handle.h"
+#include "support/wine.h"
 
 namespace vlm::platform {
 namespace {
@@ -264,10 +265,6 @@ bool CreateSeen(HWND hWnd) {
   return false;
 }
 
-// Wine (8.0) notifies only the creation of windows to event hooks: no destruction and no
-// change of the foreground window.
-bool RunsOnWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
-
 TEST_F(SysHookWin, CreatedTopLevelWindowsAreReportedChildWindowsAreNot) {
   ASSERT_TRUE(SysHook::Start_ShellHook());
   test_window top = MakeWindow(WS_OVERLAPPEDWINDOW);
@@ -290,7 +287,8 @@ TEST_F(SysHookWin, CreatedTopLevelWindowsAreReportedChildWindowsAreNot) {
 }
 
 TEST_F(SysHookWin, DestroyedAndActivatedTopLevelWindowsAreReported) {
-  if (RunsOnWine()) GTEST_SKIP() << "Wine sends no destruction or foreground events to event hooks";
+  // Wine (8.0) notifies only the creation of windows to event hooks.
+  if (test::RunsOnWine()) GTEST_SKIP() << "Wine sends no destruction or foreground events to event hooks";
   ASSERT_TRUE(SysHook::Start_ShellHook());
   test_window top = MakeWindow(WS_OVERLAPPEDWINDOW);
   test_window child = MakeWindow(WS_CHILD, top.get());

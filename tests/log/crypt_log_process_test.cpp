@@ -51,8 +51,7 @@ TEST(CryptLogProcesses, TheDaysFileIsAppendedToAndCopiedWhileAnotherProcessHasIt
   const std::string marker = dir / "peer-ready";
   platform::unique_process peer;
   ASSERT_EQ(platform::StartHidden(test::HelperPath("vlm_log_peer"), {"hold", log.LogFile(), marker}, peer), 0);
-  for (int i = 0; i < 3000 && !PathExists(marker); ++i) platform::Sleep(10);
-  ASSERT_TRUE(PathExists(marker));
+  ASSERT_TRUE(test::Eventually([&] { return PathExists(marker); }, 30000));
 
   EXPECT_EQ(log.Add("mentre un altro scrive"), 0);
   EXPECT_EQ(log.CopyLog(DefaultClock().Now(), dir / "copia.txt"), 0);

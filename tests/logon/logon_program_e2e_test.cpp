@@ -202,10 +202,7 @@ TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
     }
     return false;
   };
-  const bool found = Eventually(logged);
-  // Wine's desktop may send no shell notifications at all: then nothing is logged for anyone.
-  if (!found && test::ActivityLines(dir_).empty()) GTEST_SKIP() << "this desktop sends no shell notifications";
-  EXPECT_TRUE(found) << ::testing::PrintToString(test::ActivityLines(dir_));
+  EXPECT_TRUE(Eventually(logged)) << ::testing::PrintToString(test::ActivityLines(dir_));
 #else
   platform::unique_process windowManager;
   const test::EndsWithTest endWindowManager{windowManager};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "common/error_numbers.h"
@@ -112,28 +113,42 @@ constexpr int kRaceRounds = 10;
 constexpr int kRaceRounds = 200;
 #endif
 
+// Each round, the two opens overlap: neither closes before the other has tried. A refused
+// open is refused for sharing; the system gives the file to exactly one, the marks of the
+// POSIX build to at most one (both may back off), and to one in some round at least.
 TEST(FileSharingRace, TwoExclusiveOpenersNeverBothSucceed) {
   test::TempDir dir;
   const std::string path = dir / "contested.dat";
   test::WriteFileBytes(path, "x");
+  int roundsWon = 0;
   for (int round = 0; round < kRaceRounds; ++round) {
     std::atomic<int> ready{0};
-    std::atomic<int> succeeded{0};
-    auto opener = [&] {
+    int32_t results[2] = {-1, -1};
+    auto opener = [&](int32_t& result) {
       ++ready;
       while (ready.load() < 2) std::this_thread::yield();
       File file;
-      if (OpenFile(path, Access::ReadWrite, Share::None, Disposition::OpenExisting, file) == 0) ++succeeded;
-      // Both opens overlap: each closes only after the other has finished trying.
+      result = OpenFile(path, Access::ReadWrite, Share::None, Disposition::OpenExisting, file);
       ++ready;
       while (ready.load() < 4) std::this_thread::yield();
     };
-    std::thread first(opener);
-    std::thread second(opener);
+    std::thread first(opener, std::ref(results[0]));
+    std::thread second(opener, std::ref(results[1]));
     first.join();
     second.join();
-    ASSERT_LE(succeeded.load(), 1) << "round " << round;
+    const int won = (results[0] == 0 ? 1 : 0) + (results[1] == 0 ? 1 : 0);
+    ASSERT_LE(won, 1) << "round " << round;
+    for (const int32_t result : results) {
+      if (result != 0) {
+        EXPECT_EQ(result, err::PermissionDenied) << "round " << round;
+      }
+    }
+#ifdef _WIN32
+    EXPECT_EQ(won, 1) << "round " << round;
+#endif
+    roundsWon += won;
   }
+  EXPECT_GT(roundsWon, 0) << "no opener ever got the file";
 }
 
 }  // namespace

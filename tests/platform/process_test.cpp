@@ -28,13 +28,7 @@ class ProcessTest : public ::testing::Test {
 
   // Lines of the helper's report: the command line, then one argument per line.
   std::vector<std::string> ReportLines() const {
-    const std::string text = test::ReadFileBytes(report_);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
+    return test::SplitLines(test::ReadFileBytes(report_), "\n");
   }
 
   test::TempDir dir_;

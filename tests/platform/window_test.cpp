@@ -9,6 +9,7 @@
 
 #include "platform/process.h"
 #include "platform/process_test_support.h"
+#include "support/wine.h"
 #ifdef _WIN32
 #include "platform/win32/user32.h"
 #endif
@@ -505,6 +506,7 @@ std::intptr_t ShellListener(WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wPa
 }
 
 TEST_F(WindowTest, ARegisteredShellHookWindowHearsOfNewTopLevelWindows) {
+  if (test::RunsOnWine()) GTEST_SKIP() << "Wine's desktop sends no shell hook notifications";
   g_shellHookMessage = RegisterWindowMessage("SHELLHOOK");
   unique_window listener = Create("listener", ShellListener);
   ASSERT_TRUE(RegisterShellHook(listener.get(), true));
@@ -521,8 +523,8 @@ TEST_F(WindowTest, ARegisteredShellHookWindowHearsOfNewTopLevelWindows) {
     PumpMessages();
     Sleep(20);
   }
+  EXPECT_TRUE(heard()) << "no HSHELL_WINDOWCREATED for the opened window";
   EXPECT_TRUE(RegisterShellHook(listener.get(), false));
-  if (!heard()) GTEST_SKIP() << "this desktop sends no shell notifications";
 }
 
 TEST_F(ThreadHookTest, TheMouseHookReadsThePointerAsA20ByteRecord) {

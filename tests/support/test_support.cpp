@@ -89,6 +89,23 @@ MessageBoxRecorder::MessageBoxRecorder() {
 
 MessageBoxRecorder::~MessageBoxRecorder() { platform::SetMessageBoxHandler(previous_); }
 
+bool Eventually(const std::function<bool()>& condition, int32_t limitMs) {
+  for (int32_t waited = 0; waited < limitMs; waited += 50) {
+    if (condition()) return true;
+    platform::Sleep(50);
+  }
+  return condition();
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& ending) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(ending, start)) != std::string::npos; start = end + ending.size()) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
 std::string HelperPath(const std::string& name) {
   fs::path self(platform::ModulePath());
 #ifdef _WIN32

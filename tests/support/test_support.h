@@ -3,6 +3,7 @@
 // path of helper programs built beside the test executables.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ class MessageBoxRecorder {
   std::deque<int32_t> answers_;
   platform::MessageBoxHandler previous_;
 };
+
+// Polls `condition` until it holds; false after `limitMs` (a failure limit, not a timing).
+[[nodiscard]] bool Eventually(const std::function<bool()>& condition, int32_t limitMs = 20000);
+
+// The lines of a text whose lines each end in `ending` (a last part without one is left out).
+[[nodiscard]] std::vector<std::string> SplitLines(const std::string& text, const std::string& ending = "\r\n");
 
 // Full path of a helper program built beside the test executables ("name" without ".exe").
 [[nodiscard]] std::string HelperPath(const std::string& name);

@@ -9,12 +9,12 @@
 #include "support/test_support.h"
 #include "upgrade/fake_upgrade_parts.h"
 #include "upgrade/fmain.h"
-#include "upgrade/upgrade_texts.h"
+#include "upgrade/upgrade_messages.h"
 
 namespace vlm {
 namespace {
 
-namespace texts = upgrade_texts;
+namespace texts = test::upgrade_messages;
 using platform::FormFill;
 using platform::FormSize;
 
@@ -65,7 +65,7 @@ const std::string kVersionLabel = "da vers.  1.1.0 (o superiore)   a    1.4.4";
 TEST_F(FMainTest, LoadCentresPaintsAndLabelsTheWindowAndWaitsForTheButton) {
   FMain form = Form("");
   form.Load();
-  EXPECT_EQ(calls_, (std::vector<std::string>{"move 308,226", "paint", std::string("title ") + texts::kTitle,
+  EXPECT_EQ(calls_, (std::vector<std::string>{"move 308,226", "paint", "title " + texts::kTitle,
                                               "version " + kVersionLabel}));
   EXPECT_FALSE(form.Ran());
 }
@@ -111,7 +111,7 @@ TEST_F(FMainTest, SilentLoadHidesUpgradesAndClosesWhateverTheOutcome) {
   form.Load();
   const std::vector<std::string> tail(calls_.end() - 3, calls_.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
-                      "hide", std::string("message ") + texts::kNoInstallation + "\r\n" + texts::kNotDone, "close"}));
+                      "hide", "message " + texts::kNoInstallation, "close"}));
   EXPECT_TRUE(form.Ran());
   EXPECT_FALSE(form.Done());
 }
@@ -131,7 +131,7 @@ TEST_F(FMainTest, ButtonClosesTheWindowOnlyAfterASuccessAndOtherwiseSaysItDidNot
     fake_.folder = c.folder;
     FMain form = Form("");
     form.CmdUpdClick();
-    EXPECT_EQ(calls_.front(), std::string("button ") + texts::kButtonBusy + " disabled");
+    EXPECT_EQ(calls_.front(), "button " + texts::kButtonBusy + " disabled");
     EXPECT_EQ(form.Done(), c.done);
     std::vector<std::string> ending = {c.finalButton};
     if (c.done) ending.emplace_back("close");

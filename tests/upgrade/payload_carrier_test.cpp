@@ -47,9 +47,7 @@ std::string ExpectedEntry(uint32_t id) {
     case 101: return test::ReadFileBytes(BuiltProgram("VelmoranCk"));
     case 102: return test::ReadFileBytes(BuiltProgram("VelmoranAdm"));
     case 103: return kPackVer;
-#ifdef VLM_LOGON_PROGRAM_BUILT
     case 104: return test::ReadFileBytes(BuiltProgram("Velmoran"));
-#endif
     default: return {};
   }
 }
@@ -66,12 +64,6 @@ const std::vector<Entry>& Entries() {
 }
 
 void ExpectCarried(uint32_t id, const std::string& bytes) {
-#ifndef VLM_LOGON_PROGRAM_BUILT
-  if (id == 104) {
-    EXPECT_TRUE(bytes.starts_with("PLACEHOLDER:")) << "entry 104 stands in for the logon program";
-    return;
-  }
-#endif
   const std::string expected = ExpectedEntry(id);
   EXPECT_EQ(bytes.size(), expected.size()) << "entry " << id;
   EXPECT_TRUE(bytes == expected) << "entry " << id << " differs from the built file";

@@ -18,14 +18,8 @@ namespace {
 // empty when it did not appear in time.
 std::vector<std::string> ReportOf(const std::string& folder, int32_t pid) {
   const std::string path = folder + "/" + std::to_string(pid) + ".txt";
-  for (int i = 0; i < 3000 && !test::PathExists(path); ++i) platform::Sleep(10);
-  std::vector<std::string> lines;
-  const std::string text = test::ReadFileBytes(path);
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
+  if (!test::Eventually([&] { return test::PathExists(path); }, 30000)) return {};
+  return test::SplitLines(test::ReadFileBytes(path), "\n");
 }
 
 class RegSvrTest : public ::testing::Test {

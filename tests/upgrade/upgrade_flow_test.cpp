@@ -12,25 +12,19 @@
 #include "support/test_support.h"
 #include "upgrade/fake_upgrade_parts.h"
 #include "upgrade/upgrade_flow.h"
-#include "upgrade/upgrade_texts.h"
+#include "upgrade/upgrade_messages.h"
 
 namespace vlm {
 namespace {
 
-namespace texts = upgrade_texts;
 namespace mb = platform::mb;
 using Messages = std::vector<std::pair<std::string, uint32_t>>;
 using Effects = std::vector<std::string>;
 
-const std::string kSuccess = texts::kSuccess;
-const std::string kNotDone = texts::kNotDone;
-
-std::string TooOld(const std::string& version) {
-  return std::string(texts::kTooOldBegin) + version + texts::kTooOldEnd + "\r\n" + texts::kTooOldHint;
-}
-std::string TooNew(const std::string& version) {
-  return std::string(texts::kTooNewBegin) + version + ")\r\n" + texts::kTooNewEnd;
-}
+using test::upgrade_messages::kNotDone;
+using test::upgrade_messages::kSuccess;
+using test::upgrade_messages::TooNew;
+using test::upgrade_messages::TooOld;
 
 class UpgradeFlow : public ::testing::Test {
  protected:
@@ -52,7 +46,7 @@ TEST_F(UpgradeFlow, NoInstallationIsRefusedWithoutTouchingAnything) {
   fake_.folder = "";
   EXPECT_EQ(Upgrade(), UpgradeOutcome::Refused);
   EXPECT_EQ(fake_.record.messages,
-            (Messages{{std::string(texts::kNoInstallation) + "\r\n" + kNotDone, mb::IconInformation}}));
+            (Messages{{test::upgrade_messages::kNoInstallation, mb::IconInformation}}));
   EXPECT_TRUE(fake_.record.effects.empty());
 }
 
@@ -86,8 +80,12 @@ TEST_F(UpgradeFlow, PackageVersionDecidesTheOutcome) {
     EXPECT_EQ(Upgrade(), c.outcome);
     EXPECT_EQ(fake_.record.messages, (Messages{{c.message, c.style}}));
     // A refusal never opens the channel.
-    if (c.outcome == UpgradeOutcome::Refused) EXPECT_TRUE(fake_.record.effects.empty());
-    if (c.outcome == UpgradeOutcome::Success) EXPECT_EQ(fake_.record.effects, Installed());
+    if (c.outcome == UpgradeOutcome::Refused) {
+      EXPECT_TRUE(fake_.record.effects.empty());
+    }
+    if (c.outcome == UpgradeOutcome::Success) {
+      EXPECT_EQ(fake_.record.effects, Installed());
+    }
   }
 }
 

@@ -17,7 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "upgrade/upgrade_flow.h"
-#include "upgrade/upgrade_texts.h"
+#include "upgrade/upgrade_messages.h"
 
 namespace vlm::test {
 
@@ -96,15 +96,13 @@ inline std::string BoxLine(const std::string& text, uint32_t style) {
 }
 
 namespace upgrade_boxes {
-namespace t = upgrade_texts;
-inline std::vector<std::string> NoInstallation() {
-  return {BoxLine(std::string(t::kNoInstallation) + "\r\n" + t::kNotDone, kStyleInformation)};
-}
+namespace t = test::upgrade_messages;
+inline std::vector<std::string> NoInstallation() { return {BoxLine(t::kNoInstallation, kStyleInformation)}; }
 inline std::vector<std::string> TooOld(const std::string& version) {
-  return {BoxLine(t::kTooOldBegin + version + t::kTooOldEnd + "\r\n" + t::kTooOldHint, kStyleExclamation)};
+  return {BoxLine(t::TooOld(version), kStyleExclamation)};
 }
 inline std::vector<std::string> TooNew(const std::string& version) {
-  return {BoxLine(t::kTooNewBegin + version + ")\r\n" + t::kTooNewEnd, kStyleExclamation)};
+  return {BoxLine(t::TooNew(version), kStyleExclamation)};
 }
 inline std::vector<std::string> Failed(const std::string& description) {
   return {BoxLine(description, kStyleNone), BoxLine(t::kNotDone, kStyleInformation)};
@@ -174,14 +172,10 @@ class UpgradeRunner {
 
   // The boxes shown so far, one line each.
   [[nodiscard]] std::vector<std::string> Boxes() const {
-    std::vector<std::string> lines;
-    if (!PathExists(boxLog_)) return lines;
+    if (!PathExists(boxLog_)) return {};
     const std::string text = ReadFileBytes(boxLog_);
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    std::vector<std::string> lines = SplitLines(text, "\n");
+    if (!text.empty() && !text.ends_with('\n')) lines.push_back(text.substr(text.rfind('\n') + 1));
     return lines;
   }
 

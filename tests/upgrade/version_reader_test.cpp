@@ -203,21 +203,17 @@ TEST(ProgramVersionTest, ThePortableReaderAgreesWithTheSystemOnTheBuiltPrograms)
   }
 }
 #else
-// The programs of the Windows build that pairs with this one (build/u1-linux with
-// build/u1-win64, build/linux with build/win64), when it was made: the portable reader
-// on the linker's version resources.
-TEST(ProgramVersionTest, ThePortableReaderReadsTheProgramsOfTheWindowsBuild) {
-  namespace fs = std::filesystem;
-  const fs::path build = fs::path(test::BuiltProgramPath("VelmoranCk")).parent_path().parent_path();
-  std::string pairName = build.filename().string();
-  const std::size_t system = pairName.find("linux");
-  if (system == std::string::npos) GTEST_SKIP() << "no Windows build pairs with " << build;
-  pairName.replace(system, 5, "win64");
-  const fs::path programs = build.parent_path() / pairName / "bin";
-  if (!fs::exists(programs / "VelmoranCk.exe")) GTEST_SKIP() << "no Windows build in " << programs;
+// The programs' version resources as the Windows tools of this build lay them out in a
+// program file (linked by mingw-w64 beside the native programs), through the portable reader.
+TEST(ProgramVersionTest, ThePortableReaderReadsTheVersionResourcesOfWindowsPrograms) {
+#ifndef VLM_WINDOWS_VERSION_PROGRAMS
+  GTEST_SKIP() << "mingw-w64 is not installed: no Windows programs in this build";
+#else
+  const std::filesystem::path programs = VLM_WINDOWS_VERSION_PROGRAMS;
   ExpectProgramVersion((programs / "VelmoranCk.exe").string(), {1, 0, 0, 84});
   ExpectProgramVersion((programs / "VelmoranAdm.exe").string(), {1, 1, 0, 85});
   ExpectProgramVersion((programs / "Velmoran.exe").string(), {1, 0, 0, 56});
+#endif
 }
 #endif
 

@@ -10,22 +10,12 @@
 
 #include "common/clock.h"
 #include "crypt/gen_crypt.h"
+#include "support/counting_random_source.h"
 #include "support/test_support.h"
 #include "users/store_format.h"
 #include "users/users.h"
 
 namespace vlm::test {
-
-// Draws that follow a fixed formula.
-class CountingRandomSource final : public RandomSource {
- public:
-  [[nodiscard]] uint8_t StartPosition() override { return static_cast<uint8_t>(Next() % 255); }
-  [[nodiscard]] uint8_t FillerCode() override { return static_cast<uint8_t>(Next()); }
-
- private:
-  uint32_t Next() { return (count_++ * 97 + 31) % 256; }
-  uint32_t count_ = 0;
-};
 
 // Salts 0, 1, 2, ... continuing from call to call.
 inline SaltSource CountingSalt() {

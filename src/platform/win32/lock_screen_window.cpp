@@ -109,8 +109,9 @@ bool LockWindow::Build() {
     SendMessageA(Control(id), EM_LIMITTEXT, kMaxFieldLength, 0);
   }
   if (Control(kLockButtonId) == nullptr) return false;
+  // Without its timer the window would not stay in front of others: no lock at all.
+  if (SetTimer(hwnd, kFrontTimer, kFrontIntervalMs, nullptr) == 0) return false;
   ShowWindow(hwnd, SW_SHOW);
-  SetTimer(hwnd, kFrontTimer, kFrontIntervalMs, nullptr);
   KeepInFront();
   UpdateWindow(hwnd);
   return true;

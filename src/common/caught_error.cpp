@@ -1,12 +1,13 @@
-#include "common/kor_common_errors.h"
+#include "common/caught_error.h"
 
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "common/app_error.h"
 #include "common/error_numbers.h"
 
-namespace vlm::KorCommon::detail {
+namespace vlm {
 
 CaughtError CurrentError() noexcept {
   try {
@@ -15,6 +16,8 @@ CaughtError CurrentError() noexcept {
     } catch (const AppError& e) {
       return {e.Number(), e.Description()};
     } catch (const std::bad_alloc&) {
+      return {err::OutOfMemory, err::Description(err::OutOfMemory)};
+    } catch (const std::length_error&) {
       return {err::OutOfMemory, err::Description(err::OutOfMemory)};
     } catch (const std::exception& e) {
       return {err::InvalidCall, e.what()};
@@ -27,4 +30,4 @@ CaughtError CurrentError() noexcept {
   }
 }
 
-}  // namespace vlm::KorCommon::detail
+}  // namespace vlm

@@ -1,6 +1,5 @@
 #pragma once
-// The run-time error number a call raises (0 when it raises nothing), for the tables of
-// the number conversions and of the settings read through them.
+// The run-time error number a call raises (0 when it raises nothing).
 #include <cstdint>
 
 #include "common/app_error.h"
