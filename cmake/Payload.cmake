@@ -121,7 +121,7 @@ endfunction()
 
 # The upgrade's payload on `target`: entries 101 to 104, the checker, the administration
 # program, PackVer.dat and the logon program of this build, each into the installation
-# folder. Linux programs have no ".exe", and their manifest names neither.
+# folder, then 105 the configuration and 106 the hook library (Windows). Linux programs have no ".exe", and their manifest names neither.
 # Until the logon program is part of the build, entry 104 carries a marked placeholder.
 function(vlm_add_upgrade_payload target)
   set(exe ${CMAKE_EXECUTABLE_SUFFIX})
@@ -136,11 +136,21 @@ function(vlm_add_upgrade_payload target)
     set(logon_target "")
     message(STATUS "${target}: payload entry 104 carries a placeholder, the logon program is not built")
   endif()
+  # After them, what the new programs need beside them: the product configuration, written
+  # only where the installation has none (its keys open every store and log already
+  # written), and on Windows the hook library, replaced like the programs.
+  set(needs 105 "app,Velmoran.cfg,keep" ${VLM_PRODUCT_CONFIG})
+  set(need_targets "")
+  if(TARGET SysHook)
+    list(APPEND needs 106 "app,SysHook.dll" $<TARGET_FILE:SysHook>)
+    list(APPEND need_targets SysHook)
+  endif()
   vlm_add_payload(${target}
     ENTRIES
       101 "app,VelmoranCk${exe}" $<TARGET_FILE:VelmoranCk>
       102 "app,VelmoranAdm${exe}" $<TARGET_FILE:VelmoranAdm>
       103 "app,PackVer.dat" ${pack_ver}
       104 "app,Velmoran${exe}" ${logon}
-    DEPENDS VelmoranCk VelmoranAdm ${logon_target})
+      ${needs}
+    DEPENDS VelmoranCk VelmoranAdm ${logon_target} ${need_targets})
 endfunction()
