@@ -25,7 +25,7 @@ function(vlm_strip_shipped target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${debug_dir}
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${file} ${debug}
-    COMMAND ${CMAKE_STRIP} --strip-all ${file}
+    COMMAND ${CMAKE_STRIP} --strip-all --remove-section=.comment ${file}
     COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${debug} ${file}
     COMMENT "Stripping ${target}, debug information in .debug/"
     VERBATIM)
