@@ -1,11 +1,12 @@
 #include "checker/mmain.h"
 
 #include <exception>
-#include <iostream>
+#include <string>
 
 #include "checker/fproc.h"
 #include "common/app_error.h"
 #include "common/kor_common.h"
+#include "platform/console.h"
 #include "platform/process.h"
 #include "platform/termination_request.h"
 
@@ -15,14 +16,14 @@ int32_t Main() {
   platform::unique_instance instance;
   if (!platform::ClaimSingleInstance(kInstanceName, instance)) return 0;
   try {
-    Fproc form(DefaultClock(), platform::CommandLineArgs(), std::cerr);
+    Fproc form(DefaultClock(), platform::CommandLineArgs(), platform::WriteError);
     // The session's end, a kill or Ctrl-C unload the form as closing it does.
     (void)platform::CloseOnTerminationRequest(form.hWnd());
     return platform::RunMessageLoop();
   } catch (const AppError& e) {
-    std::cerr << KorCommon::ProgramName() << ": " << e.Number() << " " << e.Description() << "\n";
+    platform::WriteError(KorCommon::ProgramName() + ": " + std::to_string(e.Number()) + " " + e.Description() + "\n");
   } catch (const std::exception& e) {
-    std::cerr << KorCommon::ProgramName() << ": " << e.what() << "\n";
+    platform::WriteError(KorCommon::ProgramName() + ": " + e.what() + "\n");
   }
   return 1;
 }

@@ -6,10 +6,10 @@
 #   msi_wine.sh <msi> <folder of the test programs> <wine runner> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/../support/checks.sh"
-msi=$1
-bin_dir=$2
-wine_run=$3
-work=$4
+msi=$(realpath "$1")
+bin_dir=$(realpath "$2")
+wine_run=$(realpath "$3")
+work=$(realpath -m "$4")
 export VLM_WINEPREFIX="$work/msi-prefix"
 rm -rf "$work" && mkdir -p "$work"
 
@@ -53,7 +53,7 @@ check "App Paths entry" 'C:\Program Files\Velmoran\Velmoran.exe' "$(reg_value "$
 check "Run value" '"C:\Program Files\Velmoran\VelmoranCk.exe"' "$(reg_value "$run_key" VelmoranCk)"
 check "event source message file" 'C:\Program Files\Velmoran\VelmoranCk.exe' "$(reg_value "$event_source" EventMessageFile)"
 check "event source types" 0x7 "$(reg_value "$event_source" TypesSupported)"
-check "package version" "$(printf '1.4.4\\000\\000\\000' | od -An -c)" "$(od -An -c "$folder/PackVer.dat")"
+check "package version" "$(printf '1.4.4\000\000\000' | od -An -c)" "$(od -An -c "$folder/PackVer.dat")"
 
 # The first administrator, then the checker, which takes the store.
 touch "$work/before-store"

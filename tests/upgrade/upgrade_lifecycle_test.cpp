@@ -40,8 +40,9 @@ class UpgradeLifecycle : public test::UpgradedInstallation {
   // The release 1.1.0: its checker, stand-ins for the other programs, an older hook
   // library, a configuration with its own data key and a store of two users under it.
   void InstallPreviousRelease() {
-    fs::copy_file(test::HelperPath("vlm_previous_checker"), install_ / ProgramFile("VelmoranCk"),
-                  fs::copy_options::overwrite_existing);
+    // Removed first: mingw's copy_file does not overwrite.
+    fs::remove(install_ / ProgramFile("VelmoranCk"));
+    fs::copy_file(test::HelperPath("vlm_previous_checker"), install_ / ProgramFile("VelmoranCk"));
     test::WriteFileBytes(Text(install_ / ProgramFile("VelmoranAdm")), "administration program 1.1.0");
     test::WriteFileBytes(Text(install_ / kPackageVersionFile), "1.1.0");
     if (test::PathExists(Text(install_ / kHookLibrary))) {
