@@ -121,16 +121,27 @@ endfunction()
 
 # The upgrade's payload on `target`: entries 101 to 104, the checker, the administration
 # program, PackVer.dat and the logon program of this build, each into the installation
-# folder. Linux programs have no ".exe", and their manifest names neither.
+# folder, then 105 the configuration and 106 the hook library (Windows). Linux programs have
+# no ".exe", and their manifest names neither.
 function(vlm_add_upgrade_payload target)
   set(exe ${CMAKE_EXECUTABLE_SUFFIX})
   set(pack_ver ${CMAKE_CURRENT_BINARY_DIR}/${target}_payload/PackVer.dat)
   vlm_package_version_file(${pack_ver})
+  # After them, what the new programs need beside them: the product configuration, written
+  # only where the installation has none (its keys open every store and log already
+  # written), and on Windows the hook library, replaced like the programs.
+  set(needs 105 "app,Velmoran.cfg,keep" ${VLM_PRODUCT_CONFIG})
+  set(need_targets "")
+  if(TARGET SysHook)
+    list(APPEND needs 106 "app,SysHook.dll" $<TARGET_FILE:SysHook>)
+    list(APPEND need_targets SysHook)
+  endif()
   vlm_add_payload(${target}
     ENTRIES
       101 "app,VelmoranCk${exe}" $<TARGET_FILE:VelmoranCk>
       102 "app,VelmoranAdm${exe}" $<TARGET_FILE:VelmoranAdm>
       103 "app,PackVer.dat" ${pack_ver}
       104 "app,Velmoran${exe}" $<TARGET_FILE:Velmoran>
-    DEPENDS VelmoranCk VelmoranAdm Velmoran)
+      ${needs}
+    DEPENDS VelmoranCk VelmoranAdm Velmoran ${need_targets})
 endfunction()

@@ -3,7 +3,7 @@
 // channel, the user store, the daily log, the hook control and the one-second timer. Its
 // creation is the load handler, Unload (or its end) the unload handler.
 #include <cstdint>
-#include <iosfwd>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,9 +26,9 @@ class Fproc final : public MBHookEvents, public ShellEventSink {
 
   // Loads the form: the start-up steps. `arguments` is the program's command line
   // ("debug" keeps the hooks off and the form in the task list); notices that the user
-  // should know of go to `notices` once. Raises AppError when the form's window or the
-  // product configuration cannot be had.
-  Fproc(const Clock& clock, const std::string& arguments, std::ostream& notices);
+  // should know of go to `notice` once, as one text. Raises AppError when the form's
+  // window or the product configuration cannot be had.
+  Fproc(const Clock& clock, const std::string& arguments, const std::function<void(const std::string&)>& notice);
   // Unloads when that has not happened yet.
   ~Fproc() override;
   Fproc(const Fproc&) = delete;

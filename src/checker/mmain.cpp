@@ -1,7 +1,7 @@
 #include "checker/mmain.h"
 
 #include <exception>
-#include <iostream>
+#include <string>
 
 #include "checker/fproc.h"
 #include "common/app_error.h"
@@ -20,14 +20,14 @@ int32_t Main() {
     return 0;
   }
   try {
-    Fproc form(DefaultClock(), platform::CommandLineArgs(), std::cerr);
+    Fproc form(DefaultClock(), platform::CommandLineArgs(), platform::WriteError);
     // The session's end, a kill or Ctrl-C unload the form as closing it does.
     (void)platform::CloseOnTerminationRequest(form.hWnd());
     return platform::RunMessageLoop();
   } catch (const AppError& e) {
-    std::cerr << KorCommon::ProgramName() << ": " << e.Number() << " " << e.Description() << "\n";
+    platform::WriteError(KorCommon::ProgramName() + ": " + std::to_string(e.Number()) + " " + e.Description() + "\n");
   } catch (const std::exception& e) {
-    std::cerr << KorCommon::ProgramName() << ": " << e.what() << "\n";
+    platform::WriteError(KorCommon::ProgramName() + ": " + e.what() + "\n");
   }
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "common/app_error.h"
 #include "common/error_numbers.h"
 #include "platform/file_system.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 
 namespace vlm {
@@ -179,8 +180,24 @@ ProductConfig LoadProductConfig(const std::string& path) {
   return ParseProductConfig(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
+namespace {
+bool Present(const std::string& path) {
+  int64_t length = 0;
+  return platform::FileLength(path, length) == err::Ok;
+}
+}  // namespace
+
+std::string ProductConfigurationPath() {
+  const std::string beside = BesideProgram(kProductConfigFileName);
+  const std::string folder = platform::PackageConfigFolder();
+  if (folder.empty() || Present(beside)) return beside;
+  const std::string packaged = folder + platform::kPathSeparator + std::string(kProductConfigFileName);
+  // Without either, the message names the file beside the program.
+  return Present(packaged) ? packaged : beside;
+}
+
 const ProductConfig& ProductConfiguration() {
-  static const ProductConfig config = LoadProductConfig(BesideProgram(kProductConfigFileName));
+  static const ProductConfig config = LoadProductConfig(ProductConfigurationPath());
   return config;
 }
 

@@ -37,7 +37,11 @@ void ValidateProductConfig(const ProductConfig& config, const std::string& origi
 // Loads and checks a configuration file; a missing or unreadable file raises AppError.
 [[nodiscard]] ProductConfig LoadProductConfig(const std::string& path);
 
-// The configuration beside the running program, loaded once per process. Raises
+// Where the running program's configuration is: beside the program, or, when none lies
+// there, the installed package's (platform::PackageConfigFolder).
+[[nodiscard]] std::string ProductConfigurationPath();
+
+// The configuration of the running program (ProductConfigurationPath), loaded once per process. Raises
 // AppError (every time it is asked) while the file is missing or malformed.
 [[nodiscard]] const ProductConfig& ProductConfiguration();
 

@@ -23,6 +23,14 @@
 
 namespace vlm::platform::SysHook {
 
+// The hook library's file, which ships beside the programs; empty where the
+// notifications need no file of the product (POSIX).
+#ifdef _WIN32
+inline constexpr char kLibraryFile[] = "SysHook.dll";
+#else
+inline constexpr char kLibraryFile[] = "";
+#endif
+
 inline constexpr uint32_t kKeyboardMessage = kWmUser + 1;
 inline constexpr uint32_t kMouseMessage = kWmUser + 2;
 inline constexpr uint32_t kShellMessage = kWmUser + 3;

@@ -76,6 +76,9 @@ void RunAction(const std::string& action, const std::string& destination, const 
     }
   } else if (action == "del") {
     (void)KorCommon::KillFile(name, false);
+  } else if (action == "keep") {
+    // An existing file stays: the configuration's keys open every store and log written.
+    if (!destination.empty() && !KorCommon::FileExists(destination + name)) WriteEntry(store, id, destination + name);
   }
 }
 
@@ -96,6 +99,17 @@ void InstallEntry(uint32_t id, const std::string& appFolder, const PayloadStore&
 
 void InstallPayload(const std::string& appFolder, const PayloadStore& store, ServerRegistration& registration) {
   for (uint32_t id = kFirstPayloadEntry; id <= kLastPayloadEntry; ++id) InstallEntry(id, appFolder, store, registration);
+}
+
+std::set<std::string> PayloadFilesInApp(const PayloadStore& store) {
+  std::set<std::string> names;
+  for (uint32_t id = kFirstPayloadEntry; id <= kLastPayloadEntry; ++id) {
+    const std::vector<std::string> fields = Fields(store.ManifestLine(id));
+    if (fields.size() < 2 || ToLower(fields[0]) != "app") continue;
+    const std::string action = fields.size() >= 3 ? ToLower(fields[2]) : std::string();
+    if (fields.size() == 2 || action == "reg+cp" || action == "keep") names.insert(fields[1]);
+  }
+  return names;
 }
 
 }  // namespace vlm

@@ -6,9 +6,11 @@
 //   1  destination, any letter case: "app" the installation folder, "sys" the system
 //      folder, "win" the Windows folder; any other word names no folder
 //   2  file name, relative to the destination
-//   3  optional action, any letter case: "reg+cp", "reg", "unreg", "del"; any other word
-//      does nothing; with an action, only the action's steps run
+//   3  optional action, any letter case: "reg+cp", "reg", "unreg", "del", "keep" (written
+//      only where no such file is: an existing one stays as it is); any other word does
+//      nothing; with an action, only the action's steps run
 //   4+ ignored
+#include <set>
 #include <string>
 
 #include "upgrade/payload_store.h"
@@ -42,5 +44,10 @@ class RegistrationBy final : public ServerRegistration {
 // AppError and ends the loop: the entries before it stay installed, the later ones are not
 // touched.
 void InstallPayload(const std::string& appFolder, const PayloadStore& store, ServerRegistration& registration);
+
+// The names the loop leaves in the installation folder: plain copies and "reg+cp" entries
+// to "app", and "keep" entries, written or kept. Reads only the manifest lines; raises as
+// the loop does for a missing line.
+[[nodiscard]] std::set<std::string> PayloadFilesInApp(const PayloadStore& store);
 
 }  // namespace vlm

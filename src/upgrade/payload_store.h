@@ -6,11 +6,18 @@
 #include <span>
 #include <string>
 
+#include "platform/sys_hook.h"
+
 namespace vlm {
 
-// The entries the install loop visits, in this order.
+// The entries the install loop visits, in this order: the programs and PackVer.dat (101 to
+// 104), then what the new programs need beside them: the product configuration, and the
+// hook library where the build has one.
 inline constexpr uint32_t kFirstPayloadEntry = 101;
-inline constexpr uint32_t kLastPayloadEntry = 104;
+inline constexpr uint32_t kConfigurationEntry = 105;
+inline constexpr uint32_t kHookLibraryEntry = 106;
+inline constexpr uint32_t kLastPayloadEntry =
+    platform::SysHook::kLibraryFile[0] != '\0' ? kHookLibraryEntry : kConfigurationEntry;
 // Type name of the data blocks in the program's resources.
 inline constexpr const char* kPayloadDataType = "Custom";
 // Raised for an entry missing from the store.

@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "upgrade/file_ver.h"
 #include "upgrade/install_path.h"
+#include "upgrade/installation_needs.h"
 #include "upgrade/payload_install.h"
 #include "upgrade/payload_store.h"
 #include "upgrade/reg_svr.h"
@@ -51,6 +52,7 @@ UpgradeParts SystemUpgradeParts() {
   parts.installFolder = [] { return GetInstallPath(kLogonAppPathName); };
   parts.fileVersion = [](const std::string& path) { return CFileVer().GetVersion(path, true, true, false, true); };
   parts.newChannel = [] { return std::make_unique<MappedChannel>(); };
+  parts.unmetNeed = [](const std::string& folder) { return UnmetNeed(folder, ProgramPayloadStore()); };
   parts.installPayload = InstallOwnPayload;
   parts.startChecker = StartChecker;
   parts.sleepMs = KorCommon::SleepMs;

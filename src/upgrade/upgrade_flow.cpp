@@ -44,6 +44,10 @@ std::string FirstLine(const std::string& path) {
 
 // The checker was running, or had just been told to stop, when the upgrade opened the
 // channel: it is started again afterwards.
+// The installed version as a message shows it: up to its first zero character, since a
+// message box ends its text there (PackVer.dat pads the digits with zeros).
+std::string Shown(const std::string& version) { return version.substr(0, version.find('\0')); }
+
 bool CheckerWasRunning(const std::string& previousValue) {
   return previousValue == channel::kGLockCk || previousValue == channel::kShutCk;
 }
@@ -74,12 +78,16 @@ class Run {
     const std::string installed = InstalledVersion(folder_, parts_);
     const CFileVer versions;
     if (versions.VersCompare(kLowestUpgradable, installed, CFileVer::kGreater)) {
-      Refuse(texts::kTooOldBegin + installed + texts::kTooOldEnd + kLineBreak + texts::kTooOldHint,
+      Refuse(texts::kTooOldBegin + Shown(installed) + texts::kTooOldEnd + kLineBreak + texts::kTooOldHint,
              mb::IconExclamation);
       return;
     }
     if (versions.VersCompare(installed, kUpgradeVersion, CFileVer::kGreater)) {
-      Refuse(texts::kTooNewBegin + installed + ")" + kLineBreak + texts::kTooNewEnd, mb::IconExclamation);
+      Refuse(texts::kTooNewBegin + Shown(installed) + ")" + kLineBreak + texts::kTooNewEnd, mb::IconExclamation);
+      return;
+    }
+    if (const std::string unmet = parts_.unmetNeed(folder_); !unmet.empty()) {
+      Refuse(unmet, mb::IconExclamation);
       return;
     }
     // The channel is opened only now: a refusal leaves it and the checker alone.

@@ -41,6 +41,9 @@ struct UpgradeParts {
   std::function<std::string(const std::string& path)> fileVersion;
   // A new, unopened channel object.
   std::function<std::unique_ptr<UpgradeChannel>()> newChannel;
+  // Empty when the installation folder will hold everything the new programs need after
+  // the install; otherwise the refusal that says what it would lack. May raise AppError.
+  std::function<std::string(const std::string& folder)> unmetNeed;
   // The install loop into the installation folder; raises AppError on failure.
   std::function<void(const std::string& folder)> installPayload;
   // Starts the checker's program file without waiting, minimised; raises AppError when it cannot.

@@ -17,6 +17,13 @@ inline constexpr char kTooOldEnd[] = ") \xE8 troppo bassa per essere aggiornata 
 inline constexpr char kTooOldHint[] = "Prelevare l'aggiornamento appropriato alla versione installata.";
 inline constexpr char kTooNewBegin[] = "Questo aggiornamento \xE8 meno recente della versione installata (";
 inline constexpr char kTooNewEnd[] = "e non pu\xF2 quindi essere utilizzato.";
+// The installation would lack what the new programs need.
+inline constexpr char kMissingNeedBegin[] =
+    "Dopo l'aggiornamento all'installazione mancherebbe un file necessario ai nuovi programmi: ";
+inline constexpr char kMissingNeedEnd[] = ".";
+inline constexpr char kConfigUnusable[] =
+    "Il file di configurazione installato (Velmoran.cfg) non \xE8 leggibile o non \xE8 valido. L'aggiornamento "
+    "non lo sostituisce, perch\xE9 le sue chiavi aprono gli utenti e i registri gi\xE0 scritti.";
 inline constexpr char kSuccess[] = "Aggiornamento concluso con successo";
 
 // The terminal form's question and closing line.

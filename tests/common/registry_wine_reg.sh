@@ -3,24 +3,14 @@
 # what the class writes, "reg query" shows; what "reg add" writes, the class reads.
 #   registry_wine_reg.sh <folder of the test programs> <wine runner>
 set -euo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 bin_dir=$1
 wine_run=$2
 tool="$bin_dir/vlm_reg_tool.exe"
 key="Software\\VelmoranTest\\wine-reg-$$-$RANDOM"
-passes=0
-failures=0
 
 # Console output of Windows programs ends its lines with CR LF.
 run() { "$wine_run" "$@" 2>/dev/null | tr -d '\r'; }
-check() {  # description, expected, actual
-  if [ "$2" = "$3" ]; then
-    echo "ok: $1"
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
 cleanup() { "$wine_run" "$tool" delete "$key" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 
@@ -49,5 +39,4 @@ else
   passes=$((passes + 1))
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks

@@ -201,6 +201,36 @@ TEST_F(RegistryStore, EachRootHasItsOwnFile) {
   EXPECT_EQ(RegOpen(kHkeyCurrentUser, "Software", RegAccess::Read, key), rs::FileNotFound);
 }
 
+// An installed package's machine entries (the App Paths entry of the .deb) are read beneath
+// the user's own local machine file; the user's values win, and changes go to the user's file.
+TEST_F(RegistryStore, MachineFileOfAPackageIsReadBeneathTheUsersOwn) {
+  test::TempDir machine;
+  const test::ScopedEnv machineEnv("VELMORAN_MACHINE_REGISTRY_DIR", machine.Path());
+  const std::string appPaths = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velmoran.exe";
+  test::WriteFileBytes(machine / "HKEY_LOCAL_MACHINE.reg",
+                       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + appPaths + "]\n@=\"/usr/lib/velmoran/Velmoran\"\n"
+                       "\"Both\"=\"machine\"\n");
+  const auto read = [](RegRoot root, const std::string& key, const std::string& name) {
+    unique_hkey handle;
+    int32_t status = RegOpen(root, key, RegAccess::Read, handle);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    if (status == rs::Success) status = RegQuery(handle, name, 4096, type, data);
+    return status == rs::Success ? std::string(data.begin(), data.end() - 1) : "status " + std::to_string(status);
+  };
+  EXPECT_EQ(read(kHkeyLocalMachine, "software\\microsoft\\windows\\currentversion\\app paths\\velmoran.exe", ""),
+            "/usr/lib/velmoran/Velmoran");
+  EXPECT_EQ(read(kHkeyCurrentUser, appPaths, ""), "status " + std::to_string(rs::FileNotFound)) << "only that root";
+
+  unique_hkey key;
+  ASSERT_EQ(RegCreate(kHkeyLocalMachine, appPaths, key), 0);
+  ASSERT_EQ(RegSet(key, "Both", regtype::String, Text("user")), 0);
+  EXPECT_EQ(read(kHkeyLocalMachine, appPaths, "Both"), "user");
+  EXPECT_EQ(read(kHkeyLocalMachine, appPaths, ""), "/usr/lib/velmoran/Velmoran");
+  EXPECT_EQ(test::ReadFileBytes(machine / "HKEY_LOCAL_MACHINE.reg").find("user"), std::string::npos)
+      << "the machine file is never written";
+}
+
 }  // namespace
 }  // namespace vlm::platform
 

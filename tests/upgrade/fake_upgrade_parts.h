@@ -43,6 +43,7 @@ class RecordingChannel final : public UpgradeChannel {
 struct FakeUpgrade {
   std::string folder;           // what the installation lookup finds
   std::string logonVersion;     // the logon program's file version
+  std::string unmetNeed;         // the installation check's refusal, empty when all is there
   bool channelOpens = true;
   std::optional<AppError> installFailure;
   std::optional<AppError> startFailure;
@@ -56,6 +57,7 @@ struct FakeUpgrade {
       return logonVersion;
     };
     parts.newChannel = [this] { return std::make_unique<RecordingChannel>(record, channelOpens); };
+    parts.unmetNeed = [this](const std::string&) { return unmetNeed; };
     parts.installPayload = [this](const std::string& into) {
       record.effects.push_back("install " + into);
       if (installFailure) throw *installFailure;

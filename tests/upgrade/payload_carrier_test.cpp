@@ -41,6 +41,12 @@ std::string BuiltProgram(const std::string& name) {
   return helper.substr(0, build + 1) + "bin" + helper.substr(bin);
 }
 
+// The build's program folder, with its separator.
+std::string BuiltFolder() {
+  const std::string checker = BuiltProgram("VelmoranCk");
+  return checker.substr(0, checker.find_last_of(platform::kPathSeparator) + 1);
+}
+
 // What entry `id` must carry, as bytes.
 std::string ExpectedEntry(uint32_t id) {
   switch (id) {
@@ -48,6 +54,8 @@ std::string ExpectedEntry(uint32_t id) {
     case 102: return test::ReadFileBytes(BuiltProgram("VelmoranAdm"));
     case 103: return kPackVer;
     case 104: return test::ReadFileBytes(BuiltProgram("Velmoran"));
+    case 105: return test::ReadFileBytes(BuiltFolder() + "Velmoran.cfg");
+    case 106: return test::ReadFileBytes(BuiltFolder() + "SysHook.dll");
     default: return {};
   }
 }
@@ -55,11 +63,19 @@ std::string ExpectedEntry(uint32_t id) {
 struct Entry {
   uint32_t id;
   std::string name;
+  std::string action;  // the manifest's third field, when it has one
 };
 
+// The programs and PackVer.dat, the configuration where none is installed, and on Windows
+// the hook library.
 const std::vector<Entry>& Entries() {
-  static const std::vector<Entry> entries = {
-      {101, "VelmoranCk" + kExe}, {102, "VelmoranAdm" + kExe}, {103, "PackVer.dat"}, {104, "Velmoran" + kExe}};
+  static const std::vector<Entry> entries = [] {
+    std::vector<Entry> list = {{101, "VelmoranCk" + kExe, ""}, {102, "VelmoranAdm" + kExe, ""},
+                               {103, "PackVer.dat", ""},      {104, "Velmoran" + kExe, ""},
+                               {105, "Velmoran.cfg", "keep"}};
+    if (kLastPayloadEntry >= 106) list.push_back({106, "SysHook.dll", ""});
+    return list;
+  }();
   return entries;
 }
 
@@ -73,7 +89,8 @@ TEST(PayloadCarrier, EntriesHoldTheManifestLinesAndTheBuiltFiles) {
   test::TempDir dir;
   for (const Entry& entry : Entries()) {
     SCOPED_TRACE(entry.id);
-    EXPECT_EQ(Carrier(dir, {"manifest", std::to_string(entry.id)}), "ok\tapp," + entry.name);
+    EXPECT_EQ(Carrier(dir, {"manifest", std::to_string(entry.id)}),
+              "ok\tapp," + entry.name + (entry.action.empty() ? "" : "," + entry.action));
     const std::string data = dir / "data.bin";
     ASSERT_EQ(Carrier(dir, {"data", std::to_string(entry.id), data}), "ok");
     ExpectCarried(entry.id, test::ReadFileBytes(data));
@@ -83,7 +100,8 @@ TEST(PayloadCarrier, EntriesHoldTheManifestLinesAndTheBuiltFiles) {
 TEST(PayloadCarrier, MissingEntryIsRaised) {
   test::TempDir dir;
   const std::string missing = "error\t326\tImpossibile trovare la risorsa con identificatore '";
-  EXPECT_EQ(Carrier(dir, {"manifest", "105"}), missing + "105'");
+  const std::string after = std::to_string(kLastPayloadEntry + 1);
+  EXPECT_EQ(Carrier(dir, {"manifest", after}), missing + after + "'");
   EXPECT_EQ(Carrier(dir, {"data", "100", dir / "data.bin"}), missing + "100'");
 }
 

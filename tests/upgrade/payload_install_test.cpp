@@ -15,36 +15,14 @@
 #include "platform/file_system.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
+#include "upgrade/table_payload_store.h"
 
 namespace vlm {
 namespace {
 
 constexpr char kSep = platform::kPathSeparator;
 
-class TableStore final : public PayloadStore {
- public:
-  void Put(uint32_t id, std::string line, std::string bytes) {
-    lines_[id] = std::move(line);
-    bytes_[id] = ToBytes(bytes);
-  }
-  void DropLine(uint32_t id) { lines_.erase(id); }
-  void DropData(uint32_t id) { bytes_.erase(id); }
-
-  std::string ManifestLine(uint32_t id) const override {
-    const auto it = lines_.find(id);
-    if (it == lines_.end()) RaiseResourceNotFound(id);
-    return it->second;
-  }
-  std::span<const uint8_t> Data(uint32_t id) const override {
-    const auto it = bytes_.find(id);
-    if (it == bytes_.end()) RaiseResourceNotFound(id);
-    return it->second;
-  }
-
- private:
-  std::map<uint32_t, std::string> lines_;
-  std::map<uint32_t, std::vector<uint8_t>> bytes_;
-};
+using test::TableStore;
 
 class RecordedRegistration final : public ServerRegistration {
  public:
@@ -187,6 +165,11 @@ TEST(PayloadInstall, ActionWordsTakeTheirStepsOnTheNameAsWritten) {
       {"sys,%Ac.ocx,DEL", "old", false, {}, "<missing>"},
       {"-,%Ac.ocx,del", "old", true, {}, "old"},
       {"-,%Ac.ocx,del", nullptr, false, {}, "<missing>"},
+      // keep: written only where no such file is; an existing one stays, read-only or not.
+      {"app,c.ocx,keep", "old", false, {}, "old"},
+      {"app,c.ocx,keep", "old", true, {}, "old"},
+      {"APP,c.ocx,Keep", nullptr, false, {}, "new"},
+      {"nowhere,c.ocx,keep", nullptr, false, {}, "<missing>"},
       // A blank before the action word makes another word.
       {"app,c.ocx, reg", "old", false, {}, "old"},
   };

@@ -89,6 +89,49 @@ TEST_F(UpgradeFlow, PackageVersionDecidesTheOutcome) {
   }
 }
 
+// The refusals as the person reads them, written out: the installed version ends at its
+// first zero character (a message box stops there), the rest of the text follows it.
+TEST_F(UpgradeFlow, RefusalMessagesShowTheVersionWithoutItsZeroCharacters) {
+  struct Case {
+    std::string packVer;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {std::string("1.0.9\0\0\0", 8),
+       "La versione installata su questo computer (1.0.9) \xE8 troppo bassa per essere aggiornata con questo "
+       "upgrade.\r\nPrelevare l'aggiornamento appropriato alla versione installata."},
+      {std::string("1.4.5\0\0\0", 8),
+       "Questo aggiornamento \xE8 meno recente della versione installata (1.4.5)\r\ne non pu\xF2 quindi essere "
+       "utilizzato."},
+      {std::string("2.0\0" "9.9.9\r\n", 11),
+       "Questo aggiornamento \xE8 meno recente della versione installata (2.0)\r\ne non pu\xF2 quindi essere "
+       "utilizzato."},
+      {std::string("0.9\r\n"),
+       "La versione installata su questo computer (0.9) \xE8 troppo bassa per essere aggiornata con questo "
+       "upgrade.\r\nPrelevare l'aggiornamento appropriato alla versione installata."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fake_.record = {};
+    WritePackageVersion(c.packVer);
+    EXPECT_EQ(Upgrade(), UpgradeOutcome::Refused);
+    ASSERT_EQ(fake_.record.messages.size(), 1U);
+    EXPECT_EQ(fake_.record.messages[0], std::make_pair(c.message, uint32_t{mb::IconExclamation}));
+    EXPECT_EQ(fake_.record.messages[0].first.find('\0'), std::string::npos);
+    EXPECT_TRUE(fake_.record.effects.empty());
+  }
+}
+
+TEST_F(UpgradeFlow, InstallationLackingWhatTheNewProgramsNeedIsRefusedBeforeTheChannel) {
+  WritePackageVersion("1.2.0");
+  fake_.record.channelValue = channel::kGLockCk;
+  fake_.unmetNeed = "manca qualcosa";
+  EXPECT_EQ(Upgrade(), UpgradeOutcome::Refused);
+  EXPECT_EQ(fake_.record.messages, (Messages{{"manca qualcosa", mb::IconExclamation}}));
+  EXPECT_TRUE(fake_.record.effects.empty()) << "neither the channel nor the checker nor a file";
+  EXPECT_EQ(fake_.record.channelValue, channel::kGLockCk);
+}
+
 TEST_F(UpgradeFlow, WithoutPackageVersionTheLogonProgramsFileVersionCounts) {
   fake_.logonVersion = "1.0.56";
   EXPECT_EQ(Upgrade(), UpgradeOutcome::Refused);

@@ -23,50 +23,15 @@ namespace fs = std::filesystem;
 // The product at version 1.2.0 with the running-program helper as its logon program, so
 // that it differs from the logon program the upgrade carries and can be started to hold
 // its file.
-class UpgradeWithChecker : public test::InstalledProduct {
+class UpgradeWithChecker : public test::UpgradedInstallation {
  protected:
-  UpgradeWithChecker() : InstalledProduct(test::HelperPath("vlm_running_program")) {}
+  UpgradeWithChecker() : UpgradedInstallation(test::HelperPath("vlm_running_program")) {}
 
   void SetUp() override {
-    InstalledProduct::SetUp();
+    UpgradedInstallation::SetUp();
     if (HasFatalFailure()) return;
     test::WriteFileBytes(Text(install_ / kPackageVersionFile), "1.2.0");
-    appPaths_.Register(Text(install_ / ProgramFile("Velmoran")));
   }
-
-  void TearDown() override {
-    StopStartedChecker();
-    InstalledProduct::TearDown();
-  }
-
-  // The checker the upgrade started is none of the test's processes: it is told to end and
-  // awaited until it has let go of its file and the store.
-  void StopStartedChecker() {
-    const fs::path checker = install_ / ProgramFile("VelmoranCk");
-    if (!test::ProgramFileInUse(checker)) return;
-    channel_.SetItem(channel::kShutCk);
-    EXPECT_TRUE(Eventually([&] { return !test::ProgramFileInUse(checker) && !StoreRefusesWriting(); }, 30000))
-        << "the checker started by the upgrade did not end";
-  }
-
-  // Starts the checker the test owns and waits until it holds the store.
-  void StartHoldingChecker() {
-    StartChecker();
-    ASSERT_TRUE(Eventually([&] { return ChannelReads(channel::kGLockCk) && StoreRefusesWriting(); }))
-        << channel_.Item();
-  }
-
-  // A checker started afterwards from the installation holds the store again.
-  void ExpectNewCheckerHoldsTheStore() {
-    EXPECT_TRUE(Eventually([&] { return CheckerEnded(); })) << "the old checker ended";
-    EXPECT_TRUE(Eventually([&] {
-      return ChannelReads(channel::kGLockCk) && StoreRefusesWriting() &&
-             test::ProgramFileInUse(install_ / ProgramFile("VelmoranCk"));
-    })) << channel_.Item();
-  }
-
-  test::AppPathsEntry appPaths_;
-  test::UpgradeRunner runner_{dir_};
 };
 
 TEST_F(UpgradeWithChecker, EndsTheCheckerReplacesTheProgramsAndStartsTheNewChecker) {

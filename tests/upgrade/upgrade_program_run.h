@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,8 +37,9 @@ inline const std::string kPayloadPackVer("1.4.4\0\0\0", 8);
 // A file name of this platform's programs.
 inline std::string ProgramFile(const std::string& name) { return name + kExe; }
 
-// The files the upgrade installs, each with the bytes it must have afterwards: the programs
-// of this build and the package version file.
+// The files the upgrade replaces, each with the bytes it must have afterwards: the
+// programs of this build, the package version file and the hook library where the build
+// has one.
 inline std::map<std::string, std::string> PayloadFiles() {
   const fs::path bin = BuiltProgramFolder();
   std::map<std::string, std::string> files;
@@ -45,8 +47,12 @@ inline std::map<std::string, std::string> PayloadFiles() {
     files[ProgramFile(name)] = ReadFileBytes(Text(bin / ProgramFile(name)));
   }
   files[kPackageVersionFile] = kPayloadPackVer;
+  if (PathExists(Text(bin / "SysHook.dll"))) files["SysHook.dll"] = ReadFileBytes(Text(bin / "SysHook.dll"));
   return files;
 }
+
+// The configuration the payload writes where an installation has none: the build's.
+inline std::string ShippedConfiguration() { return ReadFileBytes(Text(BuiltProgramFolder() / "Velmoran.cfg")); }
 
 // Every file of `folder` (not its subfolders) with its bytes.
 inline std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
@@ -182,6 +188,54 @@ class UpgradeRunner {
  private:
   std::string boxLog_;
   ScopedEnv boxLogEnv_;
+};
+
+// The product installed with a running checker, for upgrades that end it and start the
+// new one, with its App Paths entry and the upgrade's runner. The checker an upgrade
+// starts is none of the test's processes: at the end it is told to end and awaited until
+// it has let go of its file and the store.
+class UpgradedInstallation : public InstalledProduct {
+ protected:
+  explicit UpgradedInstallation(std::string logonProgram) : InstalledProduct(std::move(logonProgram)) {}
+
+  void SetUp() override {
+    InstalledProduct::SetUp();
+    if (HasFatalFailure()) return;
+    appPaths_.Register(Text(install_ / ProgramFile("Velmoran")));
+  }
+
+  void TearDown() override {
+    StopStartedChecker();
+    InstalledProduct::TearDown();
+  }
+
+  void StopStartedChecker() {
+    const fs::path checker = install_ / ProgramFile("VelmoranCk");
+    if (!ProgramFileInUse(checker)) return;
+    channel_.SetItem(channel::kShutCk);
+    EXPECT_TRUE(Eventually([&] { return !ProgramFileInUse(checker) && !StoreRefusesWriting(); }, 30000))
+        << "the checker started by the upgrade did not end";
+  }
+
+  // Starts the checker the test owns and waits until it holds the store.
+  void StartHoldingChecker() {
+    StartChecker();
+    ASSERT_TRUE(Eventually([&] { return ChannelReads(channel::kGLockCk) && StoreRefusesWriting(); }))
+        << channel_.Item();
+  }
+
+  // The checker started afterwards from the installation holds the store, the one the
+  // test started having ended.
+  void ExpectNewCheckerHoldsTheStore() {
+    EXPECT_TRUE(Eventually([&] { return CheckerEnded(); })) << "the old checker ended";
+    EXPECT_TRUE(Eventually([&] {
+      return ChannelReads(channel::kGLockCk) && StoreRefusesWriting() &&
+             ProgramFileInUse(install_ / ProgramFile("VelmoranCk"));
+    })) << channel_.Item();
+  }
+
+  AppPathsEntry appPaths_;
+  UpgradeRunner runner_{dir_};
 };
 
 }  // namespace vlm::test

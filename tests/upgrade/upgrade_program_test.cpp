@@ -160,9 +160,10 @@ TEST_P(UpgradeProgram, TellsTheOutcomeAndInstallsOnlyWhenAccepted) {
   EXPECT_EQ(exitCode, c.exitCode);
   if (c.installs) {
     for (const auto& [name, bytes] : test::PayloadFiles()) expected[name] = bytes;
+    expected.try_emplace("Velmoran.cfg", test::ShippedConfiguration());  // none was installed
   }
   EXPECT_THAT(test::Differences(test::FolderFiles(install_), expected), ::testing::IsEmpty())
-      << (c.installs ? "the payload replaces the four files, nothing else" : "nothing is written");
+      << (c.installs ? "the payload replaces its files and adds the configuration" : "nothing is written");
 #ifndef _WIN32
   // The programs it installs can be started.
   for (const char* name : {"VelmoranCk", "VelmoranAdm", "Velmoran"}) {

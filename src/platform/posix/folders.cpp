@@ -63,6 +63,16 @@ std::string WindowsFolder() {
   return Configured("VELMORAN_WINDOWS_DIR", "XDG_DATA_HOME", ".local/share", "windows");
 }
 
+std::string PackageConfigFolder() {
+  const std::string folder = Env("VELMORAN_PACKAGE_CONFIG_DIR");
+  return WithoutTrailingSlash(folder.empty() ? "/etc/velmoran" : folder);
+}
+
+std::string MachineRegistryFolder() {
+  const std::string folder = Env("VELMORAN_MACHINE_REGISTRY_DIR");
+  return WithoutTrailingSlash(folder.empty() ? "/etc/velmoran/registry" : folder);
+}
+
 std::string RegistryFolder() {
   return Configured("VELMORAN_REGISTRY_DIR", "XDG_CONFIG_HOME", ".config", "registry");
 }

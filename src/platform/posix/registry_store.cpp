@@ -68,10 +68,36 @@ bool ReplaceWhole(const std::string& path, const std::string& text) {
   return true;
 }
 
-int32_t Load(const std::string& rootName, std::optional<RegistryDocument>& document) {
-  const auto text = ReadWhole(RootFile(rootName));
+int32_t LoadFile(const std::string& path, const std::string& rootName, std::optional<RegistryDocument>& document) {
+  const auto text = ReadWhole(path);
   document = text ? RegistryDocument::Parse(*text, rootName) : std::nullopt;
   return document ? regstatus::Success : regstatus::CantRead;
+}
+
+int32_t Load(const std::string& rootName, std::optional<RegistryDocument>& document) {
+  return LoadFile(RootFile(rootName), rootName, document);
+}
+
+// Adds to `into` the keys and values of `from` below `path` that `into` lacks.
+void AddMissing(const RegistryDocument& from, const KeyPath& path, RegistryDocument& into) {
+  if (!into.KeyExists(path)) into.CreateKey(path);
+  for (const RegValue* value : from.Values(path)) {
+    if (into.FindValue(path, value->name) == nullptr) into.SetValue(path, *value);
+  }
+  for (const std::string& name : from.SubKeyNames(path)) {
+    KeyPath child = path;
+    child.push_back(name);
+    AddMissing(from, child, into);
+  }
+}
+
+// The local machine root as read: the user's own file over the machine's file that an
+// installed package writes (read only; changes go to the user's file). A machine file
+// that cannot be read adds nothing.
+void AddMachineEntries(const std::string& rootName, RegistryDocument& document) {
+  std::optional<RegistryDocument> machine;
+  if (LoadFile(MachineRegistryFolder() + "/" + rootName + ".reg", rootName, machine) != regstatus::Success) return;
+  for (const std::string& name : machine->SubKeyNames({})) AddMissing(*machine, {name}, document);
 }
 
 }  // namespace
@@ -90,7 +116,9 @@ std::string RootName(RegRoot root) {
 int32_t LoadRegistry(RegRoot root, std::optional<RegistryDocument>& document) {
   const std::string name = RootName(root);
   if (name.empty()) return regstatus::InvalidHandle;
-  return Load(name, document);
+  const int32_t status = Load(name, document);
+  if (status == regstatus::Success && root == kHkeyLocalMachine) AddMachineEntries(name, *document);
+  return status;
 }
 
 int32_t UpdateRegistry(RegRoot root, const std::function<int32_t(RegistryDocument&)>& change) {

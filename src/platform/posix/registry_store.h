@@ -15,7 +15,9 @@ namespace vlm::platform::posix {
 // The file name of a predefined root ("HKEY_CURRENT_USER"); empty for any other value.
 [[nodiscard]] std::string RootName(RegRoot root);
 
-// The root's document as the file holds it now (an empty one when there is no file).
+// The root's document as the file holds it now (an empty one when there is no file). The
+// local machine root also shows the keys and values of the machine's registry file
+// (MachineRegistryFolder) that the user's file lacks.
 // CantRead when the file cannot be read or is no REGEDIT4 file; InvalidHandle for an
 // unknown root.
 [[nodiscard]] int32_t LoadRegistry(RegRoot root, std::optional<RegistryDocument>& document);

@@ -25,4 +25,7 @@ std::string SystemFolder() { return AskFolder(::GetSystemDirectoryA); }
 
 std::string WindowsFolder() { return AskFolder(::GetWindowsDirectoryA); }
 
+// The installer puts the configuration beside the programs.
+std::string PackageConfigFolder() { return {}; }
+
 }  // namespace vlm::platform
