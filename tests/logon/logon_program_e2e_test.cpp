@@ -15,6 +15,7 @@
 #include "admin/adm_process.h"
 #include "checker/installed_product.h"
 #include "platform/lock_screen.h"
+#include "support/wine.h"
 
 namespace vlm {
 namespace {
@@ -190,6 +191,11 @@ TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
       << channel_.Item() << ": the checker holds the store again";
 
   // A window opened now is logged under the user's name.
+#ifdef _WIN32
+  if (test::RunsOnWine()) {
+    GTEST_SKIP() << "under Wine no window notification of another program reaches the checker's event hook";
+  }
+#endif
   platform::unique_process window;
   const test::EndsWithTest endWindow{window};
 #ifdef _WIN32
