@@ -15,7 +15,7 @@
 namespace vlm::crypt_detail {
 
 // A buffer that is filled at once (a file read into it): not cleared first, which for a
-// large file would cost as much as reading it.
+// large file would cost as much as reading it. A contiguous range, so it is a span.
 class RawBytes {
  public:
   RawBytes() = default;
@@ -24,9 +24,6 @@ class RawBytes {
   [[nodiscard]] size_t size() const { return size_; }
   [[nodiscard]] uint8_t* begin() const { return data(); }
   [[nodiscard]] uint8_t* end() const { return data() + size_; }
-  // Used as the bytes it holds.
-  operator std::span<uint8_t>() const { return {data(), size_}; }              // NOLINT
-  operator std::span<const uint8_t>() const { return {data(), size_}; }        // NOLINT
 
  private:
   std::unique_ptr<uint8_t[]> bytes_;

@@ -82,7 +82,11 @@ void BackwardShort(const StepTables& s, WheelState& w, uint8_t* bytes, size_t n)
 
 bool g_wideWanted = true;
 
-bool WideBlocks() { return g_wideWanted && wide::Available(); }
+// Wide blocks pay off from about this many bytes: below, the vector unit's start-up after
+// an idle time costs more than it saves.
+constexpr size_t kWideInput = size_t{1} << 20;
+
+bool WideBlocks(size_t length) { return g_wideWanted && length >= kWideInput && wide::Available(); }
 
 // Long inputs. The password wheel h and the KeyA wheel u do not depend on the random
 // start positions, and together they return to their start after P = 254 * 254 /
@@ -98,7 +102,13 @@ class CycleStream {
   // `start` is the state before the first byte to process (forward), or after the last
   // (backward); `length` is how many bytes will be processed in all.
   CycleStream(const StepTables& s, const WheelState& start, size_t length, bool forward)
-      : steps_(s), forward_(forward), cycle_(CycleLength(s)), outK_(kW * (kBlock + 1)), k_(start.c), t_(start.t) {
+      : steps_(s),
+        forward_(forward),
+        wide_(WideBlocks(length)),
+        cycle_(CycleLength(s)),
+        outK_(kW * (kBlock + 1)),
+        k_(start.c),
+        t_(start.t) {
     for (size_t i = 0; i < outK_.size(); i += kW) {
       std::copy(s.outK.begin(), s.outK.end(), outK_.begin() + static_cast<ptrdiff_t>(i));
     }
@@ -164,9 +174,15 @@ class CycleStream {
     WheelState w = start;
     // (h, u) repeat with the cycle; c is k plus the offset of the last byte done in the current cycle.
     const size_t rest = done % cycle_;
-    for (size_t i = 0; i < rest; ++i) {
-      w.h = w.h + 1 == kW ? 0 : w.h + 1;
-      w.u = AddW(w.u, steps_.incU[w.h]);
+    if (rest == made_) {
+      // The offsets were made up to here: (h, u) are where their making stopped.
+      w.h = genH_;
+      w.u = genU_;
+    } else {
+      for (size_t i = 0; i < rest; ++i) {
+        w.h = w.h + 1 == kW ? 0 : w.h + 1;
+        w.u = AddW(w.u, steps_.incU[w.h]);
+      }
     }
     w.c = pos_ == 0 ? k_ : AddW(k_, offsets_[pos_ - 1]);
     w.t = t_;
@@ -270,7 +286,7 @@ class CycleStream {
 
   const StepTables& steps_;
   bool forward_;
-  bool wide_ = WideBlocks();
+  bool wide_;
   wide::WordTable wideSteps_;
   wide::WordTable wideOut_;
   size_t cycle_;
@@ -330,7 +346,7 @@ void BackwardSegments(size_t n, EventPump pump, Process process) {
 
 void UseWideBlocks(bool wanted) { g_wideWanted = wanted; }
 
-bool WideBlocksInUse() { return WideBlocks(); }
+bool WideBlocksInUse(size_t length) { return WideBlocks(length); }
 
 std::string DigitHash(std::string_view text, int32_t n, std::string_view table) {
   if (n > kMaxHashLength) Raise(err::Overflow);

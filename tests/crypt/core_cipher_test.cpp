@@ -94,9 +94,11 @@ TEST(SubMod, IsTheNonNegativeRemainder) {
 }
 
 // Lengths around the block size, the event mark, the switch to the long-input way and its
-// cycles (16384 bytes up to about 81000, depending on the password).
-const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,    254,   255,   999,    1000,  1001, 1002,
-                                      1003,  2004,  2005,  16383, 16384, 16385, 16417, 65536, 100003, 262147};
+// cycles (16384 bytes up to about 81000, depending on the password), and the wide blocks
+// (from a mebibyte).
+const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,     254,    255,    999,    1000,
+                                      1001,  1002,  1003,  2004,  2005,  16383,  16384,  16385,  16417,  65536,
+                                      100003, 262147, 1048576 + 4099};
 
 TEST_F(CoreCipher, EnciphersExactlyLikeTheLiteralRules) {
   for (const bool wide : kWideWays) {
