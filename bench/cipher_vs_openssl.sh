@@ -32,7 +32,7 @@ for run in $(seq 1 "$runs"); do
   critt=$(figure "$work/core.csv" BM_CrittVector/1 6)
   decritt=$(figure "$work/core.csv" BM_DecrittVector/1 6)
   # openssl speed reports 1000s of bytes per second of CPU time for 16 KiB blocks.
-  aes=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 3 2>/dev/null | awk '/^aes-256-ctr/ {v = $NF} END {sub("k", "", v); print v * 1000}')
+  aes=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 3 2>/dev/null | awk 'tolower($1) == "aes-256-ctr" {v = $NF} END {sub("k", "", v); print v * 1000}')
   # Container, one call each in a process of its own, so that the peak is the call's own.
   "$bench" --benchmark_filter='BM_LockFile$' --benchmark_format=csv --benchmark_min_time=0.01 2>/dev/null >"$work/lock.csv"
   "$bench" --benchmark_filter='BM_UnlockFile$' --benchmark_format=csv --benchmark_min_time=0.01 2>/dev/null >"$work/unlock.csv"
