@@ -5,7 +5,9 @@
 # max of each figure and of the checker-to-xautolock ratio taken within each run.
 #   bench/checker_footprint.sh [seconds per phase, default 60] [runs, default 3]
 # Needs the linux build (build/linux/bin), Xvfb and xdotool; installs xautolock (the
-# anchor) when it is missing.
+# anchor) when it is missing. The checker runs once per user: where other checkers may
+# run (tests on a shared machine), run the bench as a user of its own, e.g.
+#   runuser -u nobody -- bench/checker_footprint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 phase=${1:-60}
