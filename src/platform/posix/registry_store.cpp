@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -106,7 +109,7 @@ class DocumentCache {
   // True when the folder is watched and nothing happened in it since the last look.
   bool Watching(const std::string& folder) {
     // A child after fork shares the parent's watch: its events would be read by one of them only.
-    if (owner_ != ::getpid()) Reset();
+    if (forked_.exchange(false)) Reset();
     if (fd_ && watch_ >= 0 && watched_ == folder) return Unchanged();
     documents_.clear();
     if (!fd_) fd_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -148,19 +151,28 @@ class DocumentCache {
     watch_ = -1;
     watched_.clear();
     documents_.clear();
-    owner_ = ::getpid();
   }
+
+ public:
+  // Marks the cache of a new child process (pthread_atfork), without a call per read.
+  static void Forked() { forked_ = true; }
+
+ private:
 
   std::mutex mutex_;
   named_object::unique_fd fd_;
   int watch_ = -1;
   std::string watched_;
-  pid_t owner_ = ::getpid();
+  static inline std::atomic<bool> forked_{false};
   std::map<std::string, std::shared_ptr<const RegistryDocument>> documents_;
 };
 
 DocumentCache& Cache() {
-  static DocumentCache cache;
+  static DocumentCache& cache = [] () -> DocumentCache& {
+    static DocumentCache made;
+    (void)::pthread_atfork(nullptr, nullptr, &DocumentCache::Forked);
+    return made;
+  }();
   return cache;
 }
 
