@@ -64,31 +64,52 @@ void BM_FreshCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshCopy)->Unit(benchmark::kMillisecond);
 
-// The bare byte cipher on a vector, enciphered in place (the unit of every other figure).
-void BM_CrittVector(benchmark::State& state) {
+// Critt of `length` bytes in place; `wide` picks the long path's blocks (wide where the
+// CPU has them, or scalar).
+void CrittInPlace(benchmark::State& state, size_t length, bool wide) {
   const vlm::crypt_detail::KeyTables& keys = Cipher().Keys();
-  std::vector<uint8_t> bytes(64 * kMiB, 0x5A);
+  vlm::crypt_detail::UseWideBlocks(wide);
+  std::vector<uint8_t> bytes(length, 0x5A);
   vlm::UniformRandomSource random;
   for (auto _ : state) {
     std::string header = vlm::crypt_detail::Critt(bytes, kPass, keys, random, &NoEvents);
     benchmark::DoNotOptimize(header);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+  vlm::crypt_detail::UseWideBlocks(true);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
-BENCHMARK(BM_CrittVector)->Unit(benchmark::kMillisecond);
+
+// Time per byte across the lengths, around the switch to the long path (16384) and its
+// first cycles: no length may cost more per byte than the one below the switch. The
+// second argument picks the long path's blocks: 1 wide (where the CPU has them), 0 scalar.
+void BM_CrittLength(benchmark::State& state) {
+  CrittInPlace(state, static_cast<size_t>(state.range(0)), state.range(1) != 0);
+  state.counters["ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrittLength)
+    ->ArgsProduct({{1024, 4096, 16383, 16384, 32768, 65536, 262144, 1048576}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The bare byte cipher on a vector, enciphered in place (the unit of every other figure).
+// The argument picks the long path's blocks: 1 wide (where the CPU has them), 0 scalar.
+void BM_CrittVector(benchmark::State& state) { CrittInPlace(state, 64 * kMiB, state.range(0) != 0); }
+BENCHMARK(BM_CrittVector)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DecrittVector(benchmark::State& state) {
   const vlm::crypt_detail::KeyTables& keys = Cipher().Keys();
+  vlm::crypt_detail::UseWideBlocks(state.range(0) != 0);
   std::vector<uint8_t> bytes(64 * kMiB, 0x5A);
   const std::string header = "\x01\x02\x03\x04";
   for (auto _ : state) {
     vlm::crypt_detail::Decritt(bytes, kPass, header, keys, &NoEvents);
     benchmark::ClobberMemory();
   }
+  vlm::crypt_detail::UseWideBlocks(true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_DecrittVector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecrittVector)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CrittSToS(benchmark::State& state) {
   const std::string plain = Filler(64 * kMiB);

@@ -77,13 +77,13 @@ StepEnd Guarded(int32_t inUse, Prompt prompt, const std::string& title, Step ste
   }
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+crypt_detail::RawBytes ReadWholeFile(const std::string& path) {
   platform::File file;
   Check(platform::OpenFile(path, platform::Access::Read, platform::Share::ReadWrite,
                            platform::Disposition::OpenExisting, file));
   int64_t length = 0;
   Check(file.Length(length));
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  crypt_detail::RawBytes bytes(static_cast<size_t>(length));
   Check(file.ReadExact(bytes));
   return bytes;
 }
@@ -147,7 +147,7 @@ bool CGenCrypt::LockFile(const std::string& FileIn, const std::string& FileOut, 
     if (rc != err::PathFileAccess) break;  // every other outcome, a missing output among them, goes on
     if (!OutputInUseRetry(FileOut)) return true;
   }
-  std::vector<uint8_t> bytes;
+  crypt_detail::RawBytes bytes;
   if (inputStep([&] { bytes = ReadWholeFile(FileIn); }) != StepEnd::Done) return true;
 
   const std::string header = Critt(bytes, PwdUt);
@@ -166,7 +166,7 @@ bool CGenCrypt::UnlockFile(const std::string& FileIn, const std::string& FileOut
   std::optional<crypt_detail::FileByteSource> source;
   ContainerHead head;
   bool passed = false;
-  std::vector<uint8_t> body;
+  crypt_detail::RawBytes body;
   if (step([&] {
         in.Close();
         Check(platform::OpenFile(FileIn, platform::Access::Read, platform::Share::ReadWrite,
@@ -230,7 +230,7 @@ std::string CGenCrypt::DecFileToS(const std::string& FileIn, const std::string& 
       WrongPassword();
       return {};
     }
-    std::vector<uint8_t> body = crypt_detail::ReadContainerBody(source, head);
+    const crypt_detail::RawBytes body = crypt_detail::ReadContainerBody(source, head);
     in.Close();
     Decritt(body, PwdUt, crypt_detail::CheckedHeader(head));
     return {body.begin(), body.end()};

@@ -106,11 +106,11 @@ ContainerHead ReadContainerHead(ByteSource& source) {
   return head;
 }
 
-std::vector<uint8_t> ReadContainerBody(ByteSource& source, const ContainerHead& head) {
+RawBytes ReadContainerBody(ByteSource& source, const ContainerHead& head) {
   if (head.lastIndex < 0) Raise(err::SubscriptOutOfRange);
   const int64_t length = static_cast<int64_t>(head.lastIndex) + 1;
   if (length > source.Remaining()) Raise(err::InputPastEnd);
-  std::vector<uint8_t> body(static_cast<size_t>(length));
+  RawBytes body(static_cast<size_t>(length));
   Read(source, body);
   return body;
 }

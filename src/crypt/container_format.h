@@ -4,6 +4,7 @@
 // 32-bit little-endian and signed. Reading trusts nothing in the file: lengths are
 // checked against what is left before anything is allocated.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,22 @@
 #include "platform/file_system.h"
 
 namespace vlm::crypt_detail {
+
+// A buffer that is filled at once (a file read into it): not cleared first, which for a
+// large file would cost as much as reading it. A contiguous range, so it is a span.
+class RawBytes {
+ public:
+  RawBytes() = default;
+  explicit RawBytes(size_t size) : bytes_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size) {}
+  [[nodiscard]] uint8_t* data() const { return bytes_.get(); }
+  [[nodiscard]] size_t size() const { return size_; }
+  [[nodiscard]] uint8_t* begin() const { return data(); }
+  [[nodiscard]] uint8_t* end() const { return data() + size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
+};
 
 // What stands before the body.
 struct ContainerHead {
@@ -67,7 +84,7 @@ class FileByteSource final : public ByteSource {
 [[nodiscard]] ContainerHead ReadContainerHead(ByteSource& source);
 // Reads LastIndex + 1 body bytes: raises 9 for a negative LastIndex and 62 when the
 // source holds fewer bytes, before allocating.
-[[nodiscard]] std::vector<uint8_t> ReadContainerBody(ByteSource& source, const ContainerHead& head);
+[[nodiscard]] RawBytes ReadContainerBody(ByteSource& source, const ContainerHead& head);
 // The header a container's body is deciphered with: raises 5 for a header of another
 // length than 4 (13 for none), as deciphering with it would.
 [[nodiscard]] const std::string& CheckedHeader(const ContainerHead& head);

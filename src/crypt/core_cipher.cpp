@@ -9,6 +9,7 @@
 #include "common/ansi.h"
 #include "common/app_error.h"
 #include "common/error_numbers.h"
+#include "crypt/core_cipher_wide.h"
 
 namespace vlm::crypt_detail {
 
@@ -79,6 +80,14 @@ void BackwardShort(const StepTables& s, WheelState& w, uint8_t* bytes, size_t n)
   w = {h, u, c, t};
 }
 
+bool g_wideWanted = true;
+
+// Wide blocks pay off from about this many bytes: below, the vector unit's start-up after
+// an idle time costs more than it saves.
+constexpr size_t kWideInput = size_t{1} << 20;
+
+bool WideBlocks(size_t length) { return g_wideWanted && length >= kWideInput && wide::Available(); }
+
 // Long inputs. The password wheel h and the KeyA wheel u do not depend on the random
 // start positions, and together they return to their start after P = 254 * 254 /
 // gcd(S, 254) bytes, S being the sum of the u steps over one turn of h. So the KeyB
@@ -93,19 +102,40 @@ class CycleStream {
   // `start` is the state before the first byte to process (forward), or after the last
   // (backward); `length` is how many bytes will be processed in all.
   CycleStream(const StepTables& s, const WheelState& start, size_t length, bool forward)
-      : steps_(s), forward_(forward), cycle_(CycleLength(s)), outK_(kW * (kBlock + 1)), k_(start.c), t_(start.t) {
+      : steps_(s),
+        forward_(forward),
+        wide_(WideBlocks(length)),
+        cycle_(CycleLength(s)),
+        outK_(kW * (kBlock + 1)),
+        k_(start.c),
+        t_(start.t) {
     for (size_t i = 0; i < outK_.size(); i += kW) {
       std::copy(s.outK.begin(), s.outK.end(), outK_.begin() + static_cast<ptrdiff_t>(i));
     }
-    // Offsets for the bytes there are, at most one cycle.
-    MakeOffsets(start, std::min(length, cycle_));
+    if (wide_) std::copy(s.outK.begin(), s.outK.end(), wideOut_.words);
+    // Offsets for the bytes there are, at most one cycle, made as the first cycle runs:
+    // made ahead they would cost a pass of their own over the first cycle.
+    offsetCount_ = std::min(length, cycle_);
+    offsets_.resize(offsetCount_);
+    genH_ = start.h;
+    genU_ = start.u;
     MakeShiftedSteps();
   }
 
   // Enciphers the next n bytes.
   void Forward(uint8_t* bytes, size_t n) {
     while (n > 0) {
-      const size_t m = std::min({n, kBlock, offsets_.size() - pos_});
+      if (const size_t wide = WideBytes(n); wide > 0) {
+        for (size_t done = 0; done < wide; done += kBlock) {
+          t_ = wide::ForwardBlock(bytes + done, offsets_.data() + pos_ + done, wideSteps_, wideOut_, t_);
+        }
+        EndOfBlock(wide);
+        bytes += wide;
+        n -= wide;
+        continue;
+      }
+      const size_t m = std::min({n, kBlock, offsetCount_ - pos_});
+      MakeOffsets(pos_ + m);
       if (m == kBlock) {
         ForwardBlock<true>(bytes, m);
       } else {
@@ -119,7 +149,17 @@ class CycleStream {
   // Deciphers the n bytes below those done so far, bytes[n - 1] first.
   void Backward(uint8_t* bytes, size_t n) {
     while (n > 0) {
-      const size_t m = std::min({n, kBlock, offsets_.size() - pos_});
+      if (const size_t wide = WideBytes(n); wide > 0) {
+        n -= wide;
+        for (size_t done = 0; done < wide; done += kBlock) {
+          t_ = wide::BackwardBlock(bytes + n + wide - done - kBlock, offsets_.data() + pos_ + done, wideSteps_,
+                                   wideOut_, t_);
+        }
+        EndOfBlock(wide);
+        continue;
+      }
+      const size_t m = std::min({n, kBlock, offsetCount_ - pos_});
+      MakeOffsets(pos_ + m);
       n -= m;
       if (m == kBlock) {
         BackwardBlock<true>(bytes + n, m);
@@ -134,9 +174,15 @@ class CycleStream {
     WheelState w = start;
     // (h, u) repeat with the cycle; c is k plus the offset of the last byte done in the current cycle.
     const size_t rest = done % cycle_;
-    for (size_t i = 0; i < rest; ++i) {
-      w.h = w.h + 1 == kW ? 0 : w.h + 1;
-      w.u = AddW(w.u, steps_.incU[w.h]);
+    if (rest == made_) {
+      // The offsets were made up to here: (h, u) are where their making stopped.
+      w.h = genH_;
+      w.u = genU_;
+    } else {
+      for (size_t i = 0; i < rest; ++i) {
+        w.h = w.h + 1 == kW ? 0 : w.h + 1;
+        w.u = AddW(w.u, steps_.incU[w.h]);
+      }
     }
     w.c = pos_ == 0 ? k_ : AddW(k_, offsets_[pos_ - 1]);
     w.t = t_;
@@ -154,36 +200,49 @@ class CycleStream {
   }
 
   // Forward: o[i] = KeyA steps of bytes 0..i (c after byte i is k + o[i]). Backward:
-  // o[i] = KeyA steps undone before byte top - i (c there is k - o[i]).
-  void MakeOffsets(const WheelState& start, size_t count) {
-    offsets_.resize(count);
-    uint32_t h = start.h, u = start.u, o = 0;
+  // o[i] = KeyA steps undone before byte top - i (c there is k - o[i]). Made up to `count`.
+  void MakeOffsets(size_t count) {
+    if (count <= made_) return;
+    uint32_t h = genH_, u = genU_, o = cycleTurn_;
     if (forward_) {
-      for (size_t i = 0; i < count; ++i) {
+      for (size_t i = made_; i < count; ++i) {
         h = h + 1 == kW ? 0 : h + 1;
         u = AddW(u, steps_.incU[h]);
         o = AddW(o, steps_.keyA[u]);
         offsets_[i] = static_cast<uint8_t>(o);
       }
     } else {
-      for (size_t i = 0; i < count; ++i) {
+      for (size_t i = made_; i < count; ++i) {
         offsets_[i] = static_cast<uint8_t>(o);
         o = AddW(o, steps_.keyA[u]);
         u = SubW(u, steps_.incU[h]);
         h = h == 0 ? kW - 1 : h - 1;
       }
     }
-    cycleTurn_ = o;
+    genH_ = h;
+    genU_ = u;
+    cycleTurn_ = o;  // the whole turn once every offset is made
+    made_ = count;
   }
 
   // shifted_[x] is the t step at KeyB position k + x (forward) or k - x (backward).
   void MakeShiftedSteps() {
     for (uint32_t x = 0; x < kW; ++x) shifted_[x] = steps_.incT[forward_ ? AddW(k_, x) : SubW(k_, x)];
+    if (wide_) std::copy(shifted_.begin(), shifted_.end(), wideSteps_.words);
+  }
+
+  // How many of the next n bytes go through the wide block: whole blocks up to the end
+  // of the cycle, their offsets made first.
+  size_t WideBytes(size_t n) {
+    if (!wide_) return 0;
+    const size_t wide = std::min(n, offsetCount_ - pos_) / kBlock * kBlock;
+    MakeOffsets(pos_ + wide);
+    return wide;
   }
 
   void EndOfBlock(size_t m) {
     pos_ += m;
-    if (pos_ < offsets_.size()) return;
+    if (pos_ < offsetCount_) return;
     pos_ = 0;
     k_ = forward_ ? AddW(k_, cycleTurn_) : SubW(k_, cycleTurn_);
     MakeShiftedSteps();
@@ -227,12 +286,19 @@ class CycleStream {
 
   const StepTables& steps_;
   bool forward_;
+  bool wide_;
+  wide::WordTable wideSteps_;
+  wide::WordTable wideOut_;
   size_t cycle_;
   std::vector<uint8_t> outK_;
   std::vector<uint8_t> offsets_;
   // On the heap: beside the block's keystream on the stack, its loads were taken for
   // dependents of those stores and ran a third slower.
   std::vector<uint8_t> shifted_ = std::vector<uint8_t>(kW);
+  size_t offsetCount_ = 0;
+  size_t made_ = 0;
+  uint32_t genH_ = 0;
+  uint32_t genU_ = 0;
   uint32_t cycleTurn_ = 0;
   uint32_t k_;
   uint32_t t_;
@@ -277,6 +343,10 @@ void BackwardSegments(size_t n, EventPump pump, Process process) {
 }
 
 }  // namespace
+
+void UseWideBlocks(bool wanted) { g_wideWanted = wanted; }
+
+bool WideBlocksInUse(size_t length) { return WideBlocks(length); }
 
 std::string DigitHash(std::string_view text, int32_t n, std::string_view table) {
   if (n > kMaxHashLength) Raise(err::Overflow);

@@ -1,6 +1,7 @@
 #pragma once
 // The core keyed byte cipher and the digit hash it is keyed with. These are the class's
 // private workings, kept here so that tests can reach them.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,6 +25,12 @@ inline constexpr size_t kPumpInterval = 1001;
 // The non-negative remainder of a - b modulo m: whole multiples of m are added to the
 // difference first, so a negative difference wraps onto the wheel.
 [[nodiscard]] int32_t SubMod(int32_t a, int32_t b, int32_t m);
+
+// Long inputs (a mebibyte and more) go through wide vector blocks when the CPU has them;
+// off, they take the scalar blocks (the same bytes). For tests and benchmarks that
+// compare the two.
+void UseWideBlocks(bool wanted);
+[[nodiscard]] bool WideBlocksInUse(size_t length);
 
 // Enciphers `bytes` in place under `pass` and returns the four-character header (the
 // final positions h, u, c, t). Returns an empty header, leaving `bytes` unchanged, when

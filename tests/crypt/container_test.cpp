@@ -353,7 +353,8 @@ TEST(ContainerFormat, ReaderStopsAtTheEndOfItsSource) {
   EXPECT_EQ(read.name, "n");
   EXPECT_EQ(read.lastIndex, 2);
   EXPECT_EQ(read.passCheck, 42);
-  EXPECT_EQ(crypt_detail::ReadContainerBody(source, read), (std::vector<uint8_t>{7, 8, 9}));
+  const crypt_detail::RawBytes body = crypt_detail::ReadContainerBody(source, read);
+  EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.end()), (std::vector<uint8_t>{7, 8, 9}));
   EXPECT_EQ(source.Remaining(), 0);
   EXPECT_EQ(RaisedBy([] { (void)crypt_detail::EncodeContainerHead(std::string(256, 'a'), "1234", 1, 0); }), 5);
   EXPECT_EQ(RaisedBy([] { (void)crypt_detail::EncodeContainerHead("\xF6", "1234", 1, 0); }), 5);

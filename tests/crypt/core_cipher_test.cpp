@@ -28,6 +28,17 @@ size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
   return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
 }
 
+// Both ways of the long path, the wide blocks (where the CPU has them) and the scalar ones.
+const bool kWideWays[] = {true, false};
+
+class WideBlocks {
+ public:
+  explicit WideBlocks(bool wanted) { crypt_detail::UseWideBlocks(wanted); }
+  ~WideBlocks() { crypt_detail::UseWideBlocks(true); }
+  WideBlocks(const WideBlocks&) = delete;
+  WideBlocks& operator=(const WideBlocks&) = delete;
+};
+
 class CoreCipher : public ::testing::Test {
  protected:
   const ProductConfig& config_ = test::CommittedConfig();
@@ -83,43 +94,54 @@ TEST(SubMod, IsTheNonNegativeRemainder) {
 }
 
 // Lengths around the block size, the event mark, the switch to the long-input way and its
-// cycles (16384 bytes up to about 81000, depending on the password).
-const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,    254,   255,   999,    1000,  1001, 1002,
-                                      1003,  2004,  2005,  16383, 16384, 16385, 16417, 65536, 100003, 262147};
+// cycles (16384 bytes up to about 81000, depending on the password), and the wide blocks
+// (from a mebibyte).
+const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,     254,    255,    999,    1000,
+                                      1001,  1002,  1003,  2004,  2005,  16383,  16384,  16385,  16417,  65536,
+                                      100003, 262147, 1048576 + 4099};
 
 TEST_F(CoreCipher, EnciphersExactlyLikeTheLiteralRules) {
-  std::mt19937 pick(7);
-  for (size_t length : kLengths) {
-    for (const std::string& pass : std::vector<std::string>{"p", "Segreto!", " lead and trail ", std::string(300, 'x')}) {
-      const auto r1 = static_cast<uint8_t>(pick() % 255);
-      const auto r2 = static_cast<uint8_t>(pick() % 255);
-      const std::string plain = EveryByte(length, static_cast<uint8_t>(length));
-      std::vector<uint8_t> fast = Bytes(plain);
-      std::vector<uint8_t> literal = Bytes(plain);
-      SequenceRandomSource random({r1, r2});
-      const std::string header = Critt(fast, pass, keys_, random, nullptr);
-      const std::string expected = test::ReferenceCritt(literal, pass, reference_, r1, r2);
-      ASSERT_EQ(header, expected) << "length " << length << " pass " << pass;
-      ASSERT_EQ(FirstDifference(fast, literal), fast.size()) << "length " << length << " pass " << pass;
+  for (const bool wide : kWideWays) {
+    const WideBlocks way(wide);
+    SCOPED_TRACE(wide ? "wide blocks" : "scalar blocks");
+    std::mt19937 pick(7);
+    for (size_t length : kLengths) {
+      for (const std::string& pass :
+           std::vector<std::string>{"p", "Segreto!", " lead and trail ", std::string(300, 'x')}) {
+        const auto r1 = static_cast<uint8_t>(pick() % 255);
+        const auto r2 = static_cast<uint8_t>(pick() % 255);
+        const std::string plain = EveryByte(length, static_cast<uint8_t>(length));
+        std::vector<uint8_t> fast = Bytes(plain);
+        std::vector<uint8_t> literal = Bytes(plain);
+        SequenceRandomSource random({r1, r2});
+        const std::string header = Critt(fast, pass, keys_, random, nullptr);
+        const std::string expected = test::ReferenceCritt(literal, pass, reference_, r1, r2);
+        ASSERT_EQ(header, expected) << "length " << length << " pass " << pass;
+        ASSERT_EQ(FirstDifference(fast, literal), fast.size()) << "length " << length << " pass " << pass;
 
-      Decritt(fast, pass, header, keys_, nullptr);
-      ASSERT_EQ(FirstDifference(fast, Bytes(plain)), fast.size()) << "length " << length;
+        Decritt(fast, pass, header, keys_, nullptr);
+        ASSERT_EQ(FirstDifference(fast, Bytes(plain)), fast.size()) << "length " << length;
+      }
     }
   }
 }
 
 TEST_F(CoreCipher, DeciphersExactlyLikeTheLiteralRulesFromAnyHeader) {
-  std::mt19937 pick(11);
-  for (size_t length : kLengths) {
-    // Several passwords: the digits of some repeat with a short period, which can hide a misplaced wheel.
-    for (const std::string& pass : std::vector<std::string>{"chiave", "Segreto!", EveryByte(77, 1)}) {
-      const std::string header = {static_cast<char>(pick() % 254), static_cast<char>(pick() % 254),
-                                  static_cast<char>(pick() % 254), static_cast<char>(pick() % 254)};
-      std::vector<uint8_t> fast = Bytes(EveryByte(length, 3));
-      std::vector<uint8_t> literal = fast;
-      Decritt(fast, pass, header, keys_, nullptr);
-      test::ReferenceDecritt(literal, pass, header, reference_);
-      ASSERT_EQ(FirstDifference(fast, literal), fast.size()) << "length " << length;
+  for (const bool wide : kWideWays) {
+    const WideBlocks way(wide);
+    SCOPED_TRACE(wide ? "wide blocks" : "scalar blocks");
+    std::mt19937 pick(11);
+    for (size_t length : kLengths) {
+      // Several passwords: the digits of some repeat with a short period, which can hide a misplaced wheel.
+      for (const std::string& pass : std::vector<std::string>{"chiave", "Segreto!", EveryByte(77, 1)}) {
+        const std::string header = {static_cast<char>(pick() % 254), static_cast<char>(pick() % 254),
+                                    static_cast<char>(pick() % 254), static_cast<char>(pick() % 254)};
+        std::vector<uint8_t> fast = Bytes(EveryByte(length, 3));
+        std::vector<uint8_t> literal = fast;
+        Decritt(fast, pass, header, keys_, nullptr);
+        test::ReferenceDecritt(literal, pass, header, reference_);
+        ASSERT_EQ(FirstDifference(fast, literal), fast.size()) << "length " << length;
+      }
     }
   }
 }

@@ -3,6 +3,9 @@
 #ifndef _WIN32
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,34 @@ TEST_F(RegistryStore, ReadingCreatesNoFile) {
   EXPECT_EQ(RegOpen(kHkeyCurrentUser, "A", RegAccess::Read, key), rs::FileNotFound);
   EXPECT_EQ(RegDeleteKey(kHkeyCurrentUser, "A"), rs::FileNotFound);
   EXPECT_FALSE(test::PathExists(File()));
+}
+
+// Reads are served from the last parsed file while nothing changed, so every kind of
+// change between two reads must show: rewrites in place of the same size within one
+// timestamp tick, replacement by rename (another writer), removal, a new folder.
+TEST_F(RegistryStore, EveryChangeBetweenTwoReadsShowsAtTheSecondRead) {
+  const auto file = [](int value) {
+    return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Gen]\n\"Autolk\"=\"" + std::to_string(value) + "\"\n";
+  };
+  for (int value = 10; value < 60; ++value) {
+    Prepare(file(value));
+    ASSERT_EQ(Get("Gen", "Autolk"), std::to_string(value) + '\0');
+  }
+  for (int value = 60; value < 80; ++value) {
+    test::WriteFileBytes(File() + ".new", file(value));
+    ASSERT_EQ(::rename((File() + ".new").c_str(), File().c_str()), 0);
+    ASSERT_EQ(Get("Gen", "Autolk"), std::to_string(value) + '\0');
+  }
+  ASSERT_EQ(Set("Gen", "Autolk", regtype::String, Text("81")), 0);
+  EXPECT_EQ(Get("Gen", "Autolk"), std::string("81") + '\0');
+  ASSERT_EQ(::unlink(File().c_str()), 0);
+  EXPECT_EQ(Get("Gen", "Autolk"), "status " + std::to_string(rs::FileNotFound));
+
+  const test::TempDir other;
+  const test::ScopedEnv moved("VELMORAN_REGISTRY_DIR", other.Path());
+  EXPECT_EQ(Get("Gen", "Autolk"), "status " + std::to_string(rs::FileNotFound));
+  test::WriteFileBytes(other.Path() + "/HKEY_CURRENT_USER.reg", file(90));
+  EXPECT_EQ(Get("Gen", "Autolk"), std::string("90") + '\0');
 }
 
 TEST_F(RegistryStore, EachRootHasItsOwnFile) {

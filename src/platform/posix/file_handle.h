@@ -9,6 +9,7 @@ namespace vlm::platform::posix {
 struct FileDescriptors {
   int data = -1;
   int marks = -1;
+  bool writeOnly = false;  // opened for writing; `data` may also read, for the marks' sake
 };
 
 [[nodiscard]] inline FileDescriptors* DescriptorsOf(std::intptr_t handle) noexcept {

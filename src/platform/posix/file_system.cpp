@@ -50,27 +50,48 @@ int OpenFlags(Access access, Disposition disposition) {
   return flags;
 }
 
+bool IsRoot() {
+  static const bool root = ::geteuid() == 0;
+  return root;
+}
+
 }  // namespace
 
 int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out) {
   out.Close();
   auto fds = std::make_unique<FileDescriptors>();
-  fds->data = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+  // A file opened for writing is opened for reading too where it may be read, so that
+  // the sharing marks (read locks) go on the same descriptor: no second open and close.
+  if (access == Access::Write) {
+    fds->data = ::open(path.c_str(), OpenFlags(Access::ReadWrite, disposition), 0666);
+    if (fds->data >= 0) {
+      fds->marks = fds->data;
+      fds->writeOnly = true;
+    } else if (errno != EACCES) {
+      return ErrorForPath(errno, path, FileOp::Open);
+    }
+  }
+  if (fds->data < 0) fds->data = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
   if (fds->data < 0) return ErrorForPath(errno, path, FileOp::Open);
   unique_file_handle handle(reinterpret_cast<std::intptr_t>(fds.release()));
   FileDescriptors& opened = *DescriptorsOf(handle.get());
 
+  // A folder cannot be opened for writing, and without a write bit only root may write
+  // (the read-only attribute holds for every user, root included, as on Windows): a
+  // writer that is not root and keeps the content learns nothing from the status.
   struct stat st {};
-  if (::fstat(opened.data, &st) != 0) return ErrorFromErrno(errno, FileOp::Open);
-  if (S_ISDIR(st.st_mode)) return err::PathFileAccess;
-  // The read-only attribute holds for every user, root included, as on Windows.
-  if (access != Access::Read && posix::IsReadOnlyMode(st.st_mode)) return err::PathFileAccess;
+  const bool needStatus = access == Access::Read || disposition == Disposition::CreateAlways || IsRoot();
+  if (needStatus) {
+    if (::fstat(opened.data, &st) != 0) return ErrorFromErrno(errno, FileOp::Open);
+    if (S_ISDIR(st.st_mode)) return err::PathFileAccess;
+    if (access != Access::Read && posix::IsReadOnlyMode(st.st_mode)) return err::PathFileAccess;
+  }
 
-  if (access == Access::Write) {
+  if (opened.marks < 0 && access == Access::Write) {
     const std::string self = "/proc/self/fd/" + std::to_string(opened.data);
     opened.marks = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (opened.marks < 0) return ErrorFromErrno(errno, FileOp::Open);
-  } else {
+  } else if (opened.marks < 0) {
     opened.marks = opened.data;
   }
   if (const int32_t rc = posix::ClaimShare(opened.marks, access, share); rc != err::Ok) return rc;
@@ -85,6 +106,8 @@ int32_t OpenFile(const std::string& path, Access access, Share share, Dispositio
 int32_t File::Read(std::span<uint8_t> buffer, size_t& got) {
   got = 0;
   if (!IsOpen()) return err::BadFileName;
+  // What reading a descriptor open for writing only gives.
+  if (DescriptorsOf(h_.get())->writeOnly) return ErrorFromErrno(EBADF);
   while (true) {
     const ssize_t n = ::read(DataFd(h_), buffer.data(), std::min(buffer.size(), kMaxChunk));
     if (n >= 0) {

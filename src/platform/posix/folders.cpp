@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix/folder_paths.h"
+
 namespace vlm::platform {
 
 namespace {
@@ -46,10 +48,14 @@ void CreateAll(const std::string& path) {
   }
 }
 
-std::string Configured(const char* variable, const char* xdgVariable, const char* xdgFallback, const char* leaf) {
+std::string ConfiguredPath(const char* variable, const char* xdgVariable, const char* xdgFallback, const char* leaf) {
   std::string folder = Env(variable);
   if (folder.empty()) folder = XdgFolder(xdgVariable, xdgFallback) + "/velmoran/" + leaf;
-  folder = WithoutTrailingSlash(folder);
+  return WithoutTrailingSlash(folder);
+}
+
+std::string Configured(const char* variable, const char* xdgVariable, const char* xdgFallback, const char* leaf) {
+  std::string folder = ConfiguredPath(variable, xdgVariable, xdgFallback, leaf);
   CreateAll(folder);
   return folder;
 }
@@ -76,5 +82,11 @@ std::string MachineRegistryFolder() {
 std::string RegistryFolder() {
   return Configured("VELMORAN_REGISTRY_DIR", "XDG_CONFIG_HOME", ".config", "registry");
 }
+
+namespace posix {
+std::string RegistryFolderPath() {
+  return ConfiguredPath("VELMORAN_REGISTRY_DIR", "XDG_CONFIG_HOME", ".config", "registry");
+}
+}  // namespace posix
 
 }  // namespace vlm::platform

@@ -58,7 +58,7 @@ int32_t ReadKey(const unique_hkey& key, bool allowed, Read&& read) {
   if (!key) return regstatus::InvalidHandle;
   if (!allowed) return regstatus::AccessDenied;
   const KeyRecord& record = RecordOf(key);
-  std::optional<RegistryDocument> document;
+  std::shared_ptr<const RegistryDocument> document;
   if (const int32_t status = posix::LoadRegistry(record.root, document); status != regstatus::Success) return status;
   if (!document->KeyExists(record.path)) return regstatus::KeyDeleted;
   return read(*document, record.path);
@@ -88,7 +88,7 @@ int32_t RegOpen(RegRoot root, const std::string& subKey, RegAccess access, uniqu
   key.reset();
   KeyPath path;
   if (const int32_t status = ParseKeyPath(subKey, path); status != regstatus::Success) return status;
-  std::optional<RegistryDocument> document;
+  std::shared_ptr<const RegistryDocument> document;
   if (const int32_t status = posix::LoadRegistry(root, document); status != regstatus::Success) return status;
   if (!document->KeyExists(path)) return regstatus::FileNotFound;
   return Adopt(root, std::move(path), access, key);

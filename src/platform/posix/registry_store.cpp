@@ -2,12 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
 
 #include "platform/folders.h"
+#include "platform/posix/folder_paths.h"
 #include "platform/posix/named_object.h"
 
 namespace vlm::platform::posix {
@@ -15,7 +22,10 @@ namespace {
 
 using named_object::unique_fd;
 
-std::string RootFile(const std::string& rootName) { return RegistryFolder() + "/" + rootName + ".reg"; }
+std::string RootFile(const std::string& folder, const std::string& rootName) {
+  return folder + "/" + rootName + ".reg";
+}
+std::string RootFile(const std::string& rootName) { return RootFile(RegistryFolder(), rootName); }
 
 // The file's bytes; nothing when it exists but cannot be read. A missing file is empty.
 std::optional<std::string> ReadWhole(const std::string& path) {
@@ -74,10 +84,6 @@ int32_t LoadFile(const std::string& path, const std::string& rootName, std::opti
   return document ? regstatus::Success : regstatus::CantRead;
 }
 
-int32_t Load(const std::string& rootName, std::optional<RegistryDocument>& document) {
-  return LoadFile(RootFile(rootName), rootName, document);
-}
-
 // Adds to `into` the keys and values of `from` below `path` that `into` lacks.
 void AddMissing(const RegistryDocument& from, const KeyPath& path, RegistryDocument& into) {
   if (!into.KeyExists(path)) into.CreateKey(path);
@@ -100,6 +106,98 @@ void AddMachineEntries(const std::string& rootName, RegistryDocument& document) 
   for (const std::string& name : machine->SubKeyNames({})) AddMissing(*machine, {name}, document);
 }
 
+// The documents last read, kept while the watch of their folder reports no change. The
+// settings are read several times a second by the checker; this keeps those reads from
+// opening and parsing a file that nobody changed. Any event of the folder (a writer's
+// temporary file, its rename, a hand edit, the folder going away) forgets them all.
+class DocumentCache {
+ public:
+  // The cached document of `rootName` in `folder`, or nothing when it must be read.
+  std::shared_ptr<const RegistryDocument> Find(const std::string& folder, const std::string& rootName) {
+    if (!Watching(folder)) return nullptr;
+    const auto found = documents_.find(rootName);
+    return found != documents_.end() ? found->second : nullptr;
+  }
+
+  // Keeps a document read after Find missed: the watch was in place before the read, so
+  // a change made during the read shows at the next Find.
+  void Keep(const std::string& folder, const std::string& rootName, std::shared_ptr<const RegistryDocument> document) {
+    if (watched_ == folder && watch_ >= 0) documents_[rootName] = std::move(document);
+  }
+
+  std::mutex& Mutex() { return mutex_; }
+
+ private:
+  // True when the folder is watched and nothing happened in it since the last look.
+  bool Watching(const std::string& folder) {
+    // A child after fork shares the parent's watch: its events would be read by one of them only.
+    if (forked_.exchange(false)) Reset();
+    if (fd_ && watch_ >= 0 && watched_ == folder) return Unchanged();
+    documents_.clear();
+    if (!fd_) fd_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd_) return false;
+    if (watch_ >= 0) (void)::inotify_rm_watch(fd_.get(), watch_);
+    watched_ = folder;
+    watch_ = ::inotify_add_watch(fd_.get(), folder.c_str(),
+                                 IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                     IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    return false;
+  }
+
+  // Reads what the watch reported; any event (an overflow too) forgets the documents.
+  bool Unchanged() {
+    alignas(inotify_event) char events[4096];
+    bool unchanged = true;
+    while (true) {
+      const ssize_t got = ::read(fd_.get(), events, sizeof events);
+      if (got > 0) {
+        unchanged = false;
+        for (ssize_t at = 0; at < got;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          if ((event->mask & IN_IGNORED) != 0) watch_ = -1;  // the folder went away
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EAGAIN) break;
+      Reset();  // an unexpected failure: start over with a new watch
+      return false;
+    }
+    if (!unchanged) documents_.clear();
+    return unchanged && watch_ >= 0;
+  }
+
+  void Reset() {
+    fd_.reset();
+    watch_ = -1;
+    watched_.clear();
+    documents_.clear();
+  }
+
+ public:
+  // Marks the cache of a new child process (pthread_atfork), without a call per read.
+  static void Forked() { forked_ = true; }
+
+ private:
+
+  std::mutex mutex_;
+  named_object::unique_fd fd_;
+  int watch_ = -1;
+  std::string watched_;
+  static inline std::atomic<bool> forked_{false};
+  std::map<std::string, std::shared_ptr<const RegistryDocument>> documents_;
+};
+
+DocumentCache& Cache() {
+  static DocumentCache& cache = [] () -> DocumentCache& {
+    static DocumentCache made;
+    (void)::pthread_atfork(nullptr, nullptr, &DocumentCache::Forked);
+    return made;
+  }();
+  return cache;
+}
+
 }  // namespace
 
 std::string RootName(RegRoot root) {
@@ -113,12 +211,22 @@ std::string RootName(RegRoot root) {
   }
 }
 
-int32_t LoadRegistry(RegRoot root, std::optional<RegistryDocument>& document) {
+int32_t LoadRegistry(RegRoot root, std::shared_ptr<const RegistryDocument>& document) {
+  document.reset();
   const std::string name = RootName(root);
   if (name.empty()) return regstatus::InvalidHandle;
-  const int32_t status = Load(name, document);
-  if (status == regstatus::Success && root == kHkeyLocalMachine) AddMachineEntries(name, *document);
-  return status;
+  DocumentCache& cache = Cache();
+  const std::lock_guard<std::mutex> guard(cache.Mutex());
+  const std::string folderPath = RegistryFolderPath();
+  if ((document = cache.Find(folderPath, name))) return regstatus::Success;
+  const std::string folder = RegistryFolder();  // created when missing
+  std::optional<RegistryDocument> read;
+  if (const int32_t status = LoadFile(RootFile(folder, name), name, read); status != regstatus::Success) return status;
+  // Read only when the user's own folder changes: an installed package writes the machine file once.
+  if (root == kHkeyLocalMachine) AddMachineEntries(name, *read);
+  document = std::make_shared<const RegistryDocument>(std::move(*read));
+  cache.Keep(folderPath, name, document);
+  return regstatus::Success;
 }
 
 int32_t UpdateRegistry(RegRoot root, const std::function<int32_t(RegistryDocument&)>& change) {
@@ -131,7 +239,7 @@ int32_t UpdateRegistry(RegRoot root, const std::function<int32_t(RegistryDocumen
     if (errno != EINTR) return regstatus::CantWrite;
   }
   std::optional<RegistryDocument> document;
-  if (const int32_t status = Load(name, document); status != regstatus::Success) return status;
+  if (const int32_t status = LoadFile(path, name, document); status != regstatus::Success) return status;
   const int32_t status = change(*document);
   if (status != regstatus::Success || !document->Changed()) return status;
   return ReplaceWhole(path, document->Serialize()) ? regstatus::Success : regstatus::CantWrite;

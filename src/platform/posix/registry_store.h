@@ -1,9 +1,12 @@
 #pragma once
-// The files of the POSIX registry: "<root name>.reg" in the registry folder, read afresh
-// by every call and replaced in one step by every change, under an exclusive lock on
-// "<root name>.reg.lock" so that concurrent writers take turns. Backend-internal.
+// The files of the POSIX registry: "<root name>.reg" in the registry folder, replaced in
+// one step by every change, under an exclusive lock on "<root name>.reg.lock" so that
+// concurrent writers take turns. A read parses the file only when it changed since the
+// last read: the folder is watched (inotify), so an unchanged file costs one read of the
+// watch and no open. Without a watch every read parses the file. Backend-internal.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,7 +23,7 @@ namespace vlm::platform::posix {
 // (MachineRegistryFolder) that the user's file lacks.
 // CantRead when the file cannot be read or is no REGEDIT4 file; InvalidHandle for an
 // unknown root.
-[[nodiscard]] int32_t LoadRegistry(RegRoot root, std::optional<RegistryDocument>& document);
+[[nodiscard]] int32_t LoadRegistry(RegRoot root, std::shared_ptr<const RegistryDocument>& document);
 
 // Applies `change` to the root's current document while holding the lock, and writes
 // the document back when `change` succeeded and changed it. Returns the status of

@@ -96,7 +96,8 @@ int32_t GetWindowText(WindowHandle hWnd, std::string& text, int32_t bufferChars)
   if (bufferChars <= 0) return 0;
   if (const posix::LocalWindow* window = FindLocalWindow(hWnd)) {
     text = window->caption;
-  } else if (hWnd == 0 || hWnd >= kFirstLocalWindow || !posix::XWindowTitle(hWnd, text)) {
+  } else if (hWnd == 0 || hWnd >= kFirstLocalWindow || &posix::XWindowTitle == nullptr ||
+             !posix::XWindowTitle(hWnd, text)) {
     text.clear();
     return 0;
   }

@@ -1,16 +1,29 @@
 // Global keyboard and mouse notifications from the X server: XInput2 raw events of the
 // root window, which come whatever window has the focus and even while another client
 // grabs the devices, sent to the window given to SetHandle.
+//
+// Every key press and button press is sent. Pointer motion is sent at most
+// kMotionsPerRound times a round of one second: the idle clock resets on every fourth
+// mouse event, so more would only cost. Once a round has its motions the raw motion
+// events are deselected, and selected again when the round ends, so a moving pointer
+// costs the server and this process a few events a second instead of a hundred.
 #include <X11/extensions/XInput2.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdint>
 
+#include "platform/posix/event_sources.h"
 #include "platform/posix/x11_connection.h"
 #include "platform/posix/x11_virtual_keys.h"
 #include "platform/sys_hook.h"
 
 namespace vlm::platform {
 namespace {
+
+constexpr int kMotionsPerRound = 4;
+constexpr time_t kRoundSeconds = 1;
 
 struct InputState {
   WindowHandle target = 0;
@@ -20,9 +33,15 @@ struct InputState {
   // position, and one round trip for a burst of motion keeps the cost per event small.
   bool pointerKnown = false;
   MouseRecord pointer{};
+  // Motions sent in this round; the round's timer (a timerfd the message loop watches)
+  // runs while motion is deselected.
+  int motions = 0;
+  int roundTimer = -1;
 };
 
 InputState g_input;
+
+bool MotionWanted() { return g_input.mouse && g_input.motions < kMotionsPerRound; }
 
 // Mouse messages of the platform for the record's event (WM_MOUSEMOVE, button downs, wheel).
 constexpr uint32_t kMouseMove = 0x0200;
@@ -41,14 +60,45 @@ uint32_t ButtonMessage(int button) {
 bool SelectRawEvents(const posix::x11::Server& server) {
   std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
   if (g_input.keyboard) XISetMask(bits.data(), XI_RawKeyPress);
-  if (g_input.mouse) {
-    XISetMask(bits.data(), XI_RawMotion);
-    XISetMask(bits.data(), XI_RawButtonPress);
-  }
+  if (g_input.mouse) XISetMask(bits.data(), XI_RawButtonPress);
+  if (MotionWanted()) XISetMask(bits.data(), XI_RawMotion);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
   const bool selected = XISelectEvents(server.display, server.root, &mask, 1) == Success;
   XFlush(server.display);
   return selected;
+}
+
+void EndRound() {
+  if (g_input.roundTimer >= 0) {
+    posix::RemoveEventSource(g_input.roundTimer);
+    ::close(g_input.roundTimer);
+    g_input.roundTimer = -1;
+  }
+  g_input.motions = 0;
+}
+
+// The round's timer went off (or the loop asks on its own turn): motion is wanted again.
+void RoundTimerReadable() {
+  uint64_t expirations = 0;
+  if (::read(g_input.roundTimer, &expirations, sizeof expirations) != sizeof expirations) return;
+  EndRound();
+  const posix::x11::ServerUse server;
+  if (server && g_input.mouse) (void)SelectRawEvents(*server);
+}
+
+// The round has its motions: no more until the round ends.
+void PauseMotion(const posix::x11::Server& server) {
+  if (g_input.roundTimer < 0) {
+    g_input.roundTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (g_input.roundTimer < 0) {
+      g_input.motions = 0;  // without a timer motion stays selected, every event sent
+      return;
+    }
+    const itimerspec due{{0, 0}, {kRoundSeconds, 0}};
+    (void)::timerfd_settime(g_input.roundTimer, 0, &due, nullptr);
+    posix::AddEventSource(g_input.roundTimer, RoundTimerReadable);
+  }
+  (void)SelectRawEvents(server);
 }
 
 bool Start(bool InputState::*kind) {
@@ -61,6 +111,7 @@ bool Start(bool InputState::*kind) {
 void Stop(bool InputState::*kind) {
   if (!(g_input.*kind)) return;
   g_input.*kind = false;
+  if (!g_input.mouse) EndRound();
   const posix::x11::ServerUse server;
   if (server) (void)SelectRawEvents(*server);
 }
@@ -87,6 +138,7 @@ const MouseRecord& Pointer(const posix::x11::Server& server) {
 namespace posix::x11 {
 
 void ResumeInput(const Server& server) {
+  EndRound();
   if ((g_input.keyboard || g_input.mouse) && server.inputOpcode >= 0) (void)SelectRawEvents(server);
 }
 
@@ -107,9 +159,13 @@ void HandleInputEvent(const Server& server, XGenericEventCookie& cookie) {
     case XI_RawMotion:
     case XI_RawButtonPress:
       if (g_input.mouse) {
+        const bool motion = cookie.evtype == XI_RawMotion;
+        // Motions already queued when motion was deselected still arrive.
+        if (motion && !MotionWanted()) break;
+        if (motion && ++g_input.motions == kMotionsPerRound) PauseMotion(server);
         // A copy: the handler may let events run, and they would change the cached one.
         MouseRecord record = Pointer(server);
-        const uint32_t message = cookie.evtype == XI_RawMotion ? kMouseMove : ButtonMessage(raw->detail);
+        const uint32_t message = motion ? kMouseMove : ButtonMessage(raw->detail);
         (void)SendMessage(g_input.target, SysHook::kMouseMessage, message, reinterpret_cast<std::intptr_t>(&record));
       }
       break;
