@@ -5,6 +5,7 @@
 
 #include "checker/fproc.h"
 #include "common/app_error.h"
+#include "common/audit.h"
 #include "common/kor_common.h"
 #include "platform/process.h"
 #include "platform/termination_request.h"
@@ -18,10 +19,14 @@ int32_t Main() {
     Fproc form(DefaultClock(), platform::CommandLineArgs(), std::cerr);
     // The session's end, a kill or Ctrl-C unload the form as closing it does.
     (void)platform::CloseOnTerminationRequest(form.hWnd());
+    audit::Record(audit::CheckerStarted(form.Debug()));
     return platform::RunMessageLoop();
   } catch (const AppError& e) {
+    // A GUI program's standard error reaches nobody on Windows: the event log does.
+    audit::Record(audit::CheckerStartFailed(e.Description(), e.Number()));
     std::cerr << KorCommon::ProgramName() << ": " << e.Number() << " " << e.Description() << "\n";
   } catch (const std::exception& e) {
+    audit::Record(audit::CheckerStartFailed(e.what(), 0));
     std::cerr << KorCommon::ProgramName() << ": " << e.what() << "\n";
   }
   return 1;

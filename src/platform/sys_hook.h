@@ -18,6 +18,8 @@
 // The Start functions return false when the notifications cannot start (no library, no
 // display, the hook refused); callers that must not rely on them can then say so.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/window.h"
 
@@ -35,5 +37,12 @@ void Stop_KeybHook();
 void Stop_MouseHook();
 [[nodiscard]] bool Start_ShellHook();
 void Stop_ShellHook();
+
+// Why the notifications did not start, in a few Italian words for the event log.
+[[nodiscard]] std::string FailureReason();
+
+// Milliseconds since the system last saw keyboard or mouse input anywhere on the
+// desktop (Windows: GetLastInputInfo), to tell hooks that stopped; nothing on POSIX.
+[[nodiscard]] std::optional<uint32_t> MillisecondsSinceInput();
 
 }  // namespace vlm::platform::SysHook
