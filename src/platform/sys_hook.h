@@ -3,10 +3,12 @@
 // window messages to one window of this program:
 //   1025 (kWmUser + 1) for each key press anywhere, wParam = virtual-key code;
 //   1026 (kWmUser + 2) for each mouse event anywhere, lParam = address of a MouseRecord
-//        (window.h) that stays readable while the message is handled;
+//        (window.h) that stays readable while the message is handled (on Windows, until
+//        a thousand later mouse events have come);
 //   1027 (kWmUser + 3) for shell events, wParam = 1 top-level window created,
 //        2 destroyed, 4 activated; lParam = the window concerned.
-// The messages are sent on the thread that runs the message loop.
+// The messages arrive on the thread that runs the message loop (Windows: posted by the
+// hook library's own thread, so a busy receiver never delays the system's input).
 //
 // Windows: the hook library "SysHook.dll" beside the program, loaded by name at the first
 // call, with the exports SetHandle, Start_KeybHook, Stop_KeybHook, Start_MouseHook,

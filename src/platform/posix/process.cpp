@@ -276,6 +276,8 @@ bool InstanceRunning(const std::string& name) {
   return false;
 }
 
+void AllowStartedProgramForeground() {}
+
 std::intptr_t DesktopWindow() { return 0; }
 
 int32_t ShellOpen(std::intptr_t /*owner*/, const std::string& verb, const std::string& path,

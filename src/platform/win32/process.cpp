@@ -76,6 +76,8 @@ bool InstanceRunning(const std::string& name) {
   return true;
 }
 
+void AllowStartedProgramForeground() { (void)AllowSetForegroundWindow(ASFW_ANY); }
+
 std::intptr_t DesktopWindow() { return FromHandle(GetDesktopWindow()); }
 
 int32_t ShellOpen(std::intptr_t owner, const std::string& verb, const std::string& path,
