@@ -196,8 +196,11 @@ TEST_F(LogonProgram, OverADeadLogonsClaimTheLockWindowLogonGoesAhead) {
   ASSERT_EQ(platform::ShellOpenProcess(0, "open", Logon(), shellResult, logon), 0);
   ASSERT_TRUE(Eventually([] { return LockWindow() != nullptr; }));
   const HWND lock = LockWindow();
+  // The window comes before its form: fields filled earlier would be cleared.
+  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "Postazione bloccata"); }));
   Submit(lock, "mario", "Password1");
-  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "scaduta"); }));
+  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "scaduta"); }))
+      << TextOf(GetDlgItem(lock, platform::kLockMessageId));
   Submit(lock, "nuovapass1", "nuovapass1");
   uint32_t exitCode = 1;
   ASSERT_TRUE(Ended(logon, exitCode));

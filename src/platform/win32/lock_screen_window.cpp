@@ -113,8 +113,9 @@ bool LockWindow::Build() {
   }
   if (Control(kLockButtonId) == nullptr) return false;
   switchKeys_ = std::make_unique<SwitchKeysHook>();
+  // Without its timer the lock would not come back to the front: no lock at all.
+  if (SetTimer(hwnd, kFrontTimer, kFrontIntervalMs, nullptr) == 0) return false;
   ShowWindow(hwnd, SW_SHOW);
-  SetTimer(hwnd, kFrontTimer, kFrontIntervalMs, nullptr);
   KeepInFront();
   UpdateWindow(hwnd);
   return true;
