@@ -26,6 +26,7 @@ const Command kCommands[] = {
     {"password", &ChangePassword},      {"svuota-storico", &PurgeHistory},
     {"distruggi-archivio", &DestroyStore}, {"impostazioni", &CheckerSettings},
     {"avvio-automatico", &AutoStart},   {"log", &Logs},
+    {"stato", &CheckerStatus},
 };
 
 Exit Dispatch(const std::vector<std::string>& args, const Environment& env) {
@@ -62,6 +63,8 @@ std::string UsageText() {
          "  impostazioni [--tsv]                  mostra Autolk, WriteLog e MaxDaysLog\n"
          "  impostazioni <nome> [valore]          mostra o scrive un'impostazione\n"
          "  avvio-automatico [mostra|attiva|rimuovi]\n"
+         "  stato                                 dice se il controllo attivit\xE0 \xE8 in esecuzione, se tiene\n"
+         "                                        l'archivio, se i suoi hook sono attivi, l'ultimo input, il canale\n"
          "\n"
          "Log giornalieri (solo amministratori):\n"
          "  log giorni [--tsv]                    i giorni che hanno un log\n"

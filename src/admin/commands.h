@@ -24,6 +24,9 @@ namespace vlm::adm {
 // The checker's start with the session.
 [[nodiscard]] Exit AutoStart(const Environment& env, const CommandLine& line);
 
+// What the running checker says of itself, and the channel.
+[[nodiscard]] Exit CheckerStatus(const Environment& env, const CommandLine& line);
+
 // The daily logs.
 [[nodiscard]] Exit Logs(const Environment& env, const CommandLine& line);
 

@@ -83,6 +83,8 @@ CUsers& StoreSession::TakeForChange(bool mayBeMissing) {
   rules.pollMs = kPollMs;
   rules.timeoutMs = NumberOption(line_, "attesa", kDefaultWaitSeconds, 1, kMaxWaitSeconds) * 1000;
   rules.force = line_.Has("forza");
+  // A claim left by a program that no longer runs does not keep the store.
+  rules.claimStale = claims::IsStale;
   rules.pause = env_.pause;
   const std::string storePath = users_->StorePath();
   rules.storeLockedByOthers = [storePath] { return StoreLockedByOthers(storePath); };

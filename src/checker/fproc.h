@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "checker/checker_adapters.h"
@@ -53,6 +54,19 @@ class Fproc final : public MBHookEvents, public ShellEventSink {
                                 std::intptr_t lParam);
   void OnTimer();
   void LaunchLogon() const;
+  // What "VelmoranAdm stato" reads, rewritten at every tick.
+  void PublishState() noexcept;
+
+  // The watchdog's view of the form's global hooks.
+  class HookWatch final : public checker::HookWatchPort {
+   public:
+    explicit HookWatch(Fproc& form) : form_(form) {}
+    [[nodiscard]] std::optional<uint32_t> MillisecondsSinceInput() const override;
+    [[nodiscard]] bool Reinstall() override;
+
+   private:
+    Fproc& form_;
+  };
 
   const Clock& clock_;
   bool debug_ = false;
@@ -69,6 +83,8 @@ class Fproc final : public MBHookEvents, public ShellEventSink {
   std::unique_ptr<checker::ShellLog> shellLog_;
   std::unique_ptr<checker::CheckerLoop> loop_;
   std::unique_ptr<MBHook> hook_;
+  HookWatch hookWatch_{*this};
+  std::unique_ptr<CMappedFile> stateBlock_;
 };
 
 // The logon program's file name in the checker's folder.

@@ -5,6 +5,7 @@
 
 #include "checker/fproc.h"
 #include "common/app_error.h"
+#include "common/audit.h"
 #include "common/kor_common.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -23,10 +24,14 @@ int32_t Main() {
     Fproc form(DefaultClock(), platform::CommandLineArgs(), platform::WriteError);
     // The session's end, a kill or Ctrl-C unload the form as closing it does.
     (void)platform::CloseOnTerminationRequest(form.hWnd());
+    audit::Record(audit::CheckerStarted(form.Debug()));
     return platform::RunMessageLoop();
   } catch (const AppError& e) {
+    // A GUI program's standard error reaches nobody on Windows: the event log does.
+    audit::Record(audit::CheckerStartFailed(e.Description(), e.Number()));
     platform::WriteError(KorCommon::ProgramName() + ": " + std::to_string(e.Number()) + " " + e.Description() + "\n");
   } catch (const std::exception& e) {
+    audit::Record(audit::CheckerStartFailed(e.what(), 0));
     platform::WriteError(KorCommon::ProgramName() + ": " + e.what() + "\n");
   }
   return 1;

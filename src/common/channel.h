@@ -16,4 +16,10 @@ inline constexpr char kGLockCk[] = "GLockCk";
 // The upgrade asks the checker to end.
 inline constexpr char kShutCk[] = "ShutCk";
 
+// The values under which the product's own programs hold the store: the administration
+// program and the logon program. Each program holds its claim's owner name (claim_owner.h)
+// while the value stands, so a value whose program died can be told from a live one.
+inline constexpr char kAdmInUse[] = "VelmoranAdm";
+inline constexpr char kLogonInUse[] = "Velmoran";
+
 }  // namespace vlm::channel

@@ -8,6 +8,7 @@
 
 #include "common/ansi.h"
 #include "common/app_error.h"
+#include "common/audit.h"
 #include "logon/logon_rules.h"
 #include "logon/logon_texts.h"
 #include "logon/secret_text.h"
@@ -75,10 +76,15 @@ class LogonSession {
     if (name.empty()) return Again(text::kNoName);
     lastName_ = name;
     std::unique_ptr<CUsers> users;
-    if (const int32_t rc = env_.store->Load(users); rc != 0) return Again(text::StoreUnreadable(rc));
+    if (const int32_t rc = env_.store->Load(users); rc != 0) {
+      audit::Record(audit::StoreError("lettura", rc));
+      return Again(text::StoreUnreadable(rc));
+    }
     const LogonCheck check = CheckLogon(*users, name, password, clock_.Now());
     if (check.verdict == Verdict::Refused) {
       ++failures_;
+      // The name only when it is an account: a password typed into the name field stays out of the log.
+      audit::Record(audit::LogonRefused(users->FindUser(name, false) != 0 ? name : std::string()));
       return Again(text::kRefused);
     }
     failures_ = 0;
@@ -99,6 +105,7 @@ class LogonSession {
       users.Stato(CStatusUser::Sospeso());
       return true;
     });
+    if (written.outcome == WriteOutcome::Saved) audit::Record(audit::SuspendedForInactivity(check.name));
     return written.outcome == WriteOutcome::Saved ? Again(text::kSuspended) : Again(WriteProblem(written));
   }
 
@@ -109,11 +116,15 @@ class LogonSession {
       RecordLogon(users, now);
       return true;
     });
-    if (written.outcome == WriteOutcome::Saved) return {LogonEnd::Unlocked, {}};
+    if (written.outcome == WriteOutcome::Saved) {
+      audit::Record(audit::LogonGranted(check.name));
+      return {LogonEnd::Unlocked, {}};
+    }
     return Again(WriteProblem(written));
   }
 
   Step ChangePassword(const LogonCheck& check, const std::string& current) {
+    audit::Record(audit::PasswordExpired(check.name));
     std::string message = text::Expired(check.name);
     for (;;) {
       platform::LockForm form =
@@ -152,7 +163,11 @@ class LogonSession {
         RecordLogon(fresh, now);
         return true;
       });
-      if (written.outcome == WriteOutcome::Saved) return {LogonEnd::Unlocked, {}};
+      if (written.outcome == WriteOutcome::Saved) {
+        audit::Record(audit::PasswordChanged(check.name));
+        audit::Record(audit::LogonGranted(check.name));
+        return {LogonEnd::Unlocked, {}};
+      }
       return Again(WriteProblem(written));
     }
   }
@@ -179,6 +194,10 @@ class LogonSession {
   }
 
   [[nodiscard]] std::string WriteProblem(const WriteResult& written) const {
+    if (written.outcome == WriteOutcome::LoadFailed || written.outcome == WriteOutcome::SaveFailed) {
+      audit::Record(audit::StoreError(written.outcome == WriteOutcome::LoadFailed ? "lettura" : "scrittura",
+                                      written.error));
+    }
     switch (written.outcome) {
       case WriteOutcome::Busy:
         return text::kStoreBusy;
@@ -197,6 +216,7 @@ class LogonSession {
   void WaitAfterFailures() {
     if (waitedAfter_ == failures_) return;
     waitedAfter_ = failures_;
+    if (FailureDelaySeconds(failures_) > 0) audit::Record(audit::DelayEngaged(FailureDelaySeconds(failures_), failures_));
     for (int32_t seconds = FailureDelaySeconds(failures_); seconds > 0; --seconds) {
       env_.screen->Show(text::kTitle, text::Wait(seconds));
       env_.pause(kMillisecondsPerSecond);

@@ -16,6 +16,8 @@ WriteResult LogonStore::Change(const std::function<bool(CUsers&)>& change) const
   rules.pollMs = way_.pollMs;
   rules.timeoutMs = way_.handOverTimeoutMs;
   rules.pause = way_.pause;
+  // A claim left by a program that no longer runs does not keep the store.
+  rules.claimStale = claims::IsStale;
   const std::string storePath = users->StorePath();
   rules.storeLockedByOthers = [storePath] { return StoreLockedByOthers(storePath); };
 

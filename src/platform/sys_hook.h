@@ -3,10 +3,12 @@
 // window messages to one window of this program:
 //   1025 (kWmUser + 1) for each key press anywhere, wParam = virtual-key code;
 //   1026 (kWmUser + 2) for each mouse event anywhere, lParam = address of a MouseRecord
-//        (window.h) that stays readable while the message is handled;
+//        (window.h) that stays readable while the message is handled (on Windows, until
+//        a thousand later mouse events have come);
 //   1027 (kWmUser + 3) for shell events, wParam = 1 top-level window created,
 //        2 destroyed, 4 activated; lParam = the window concerned.
-// The messages are sent on the thread that runs the message loop.
+// The messages arrive on the thread that runs the message loop (Windows: posted by the
+// hook library's own thread, so a busy receiver never delays the system's input).
 //
 // Windows: the hook library "SysHook.dll" beside the program, loaded by name at the first
 // call, with the exports SetHandle, Start_KeybHook, Stop_KeybHook, Start_MouseHook,
@@ -18,6 +20,8 @@
 // The Start functions return false when the notifications cannot start (no library, no
 // display, the hook refused); callers that must not rely on them can then say so.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/window.h"
 
@@ -43,5 +47,12 @@ void Stop_KeybHook();
 void Stop_MouseHook();
 [[nodiscard]] bool Start_ShellHook();
 void Stop_ShellHook();
+
+// Why the notifications did not start, in a few Italian words for the event log.
+[[nodiscard]] std::string FailureReason();
+
+// Milliseconds since the system last saw keyboard or mouse input anywhere on the
+// desktop (Windows: GetLastInputInfo), to tell hooks that stopped; nothing on POSIX.
+[[nodiscard]] std::optional<uint32_t> MillisecondsSinceInput();
 
 }  // namespace vlm::platform::SysHook

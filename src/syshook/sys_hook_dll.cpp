@@ -4,13 +4,19 @@
 // Low-level keyboard and mouse hooks and out-of-context event hooks are called by the
 // system in the thread that installed them, while that thread waits for messages; nothing
 // is injected into other processes and no state of the loading program changes besides
-// the hooks themselves. Start and stop the hooks on the thread that runs the message loop
-// of the receiving window: the messages are then direct calls of its procedure, and the
-// mouse record handed by address lives until the procedure returns.
+// the hooks themselves.
+//
+// The low-level hooks live on a thread of their own with its own message loop, and post
+// to the receiving window: a hook procedure returns within microseconds whatever the
+// receiver's thread is doing (Windows silently removes a low-level hook that keeps the
+// system waiting). The mouse record handed by address lies in a ring of records that stays
+// valid until that many later mouse events have come. The shell's event hooks stay on the
+// thread that starts them, which runs the receiving window's message loop.
 //
 // Every export and hook procedure returns normally, whatever happens inside.
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -30,8 +36,13 @@ constexpr WPARAM kWindowDestroyed = 2;
 constexpr WPARAM kWindowActivated = 4;
 
 std::atomic<HWND> g_target{nullptr};
+// Owned by the hook thread once it runs.
 HHOOK g_keyboardHook = nullptr;
 HHOOK g_mouseHook = nullptr;
+// Mouse records handed to the receiver by address, reused in turn.
+constexpr std::size_t kMouseRecords = 1024;
+std::array<MouseRecord, kMouseRecords> g_mouseRecords{};
+std::atomic<std::size_t> g_nextMouseRecord{0};
 HWINEVENTHOOK g_windowLifeHook = nullptr;
 HWINEVENTHOOK g_foregroundHook = nullptr;
 vlm::syshook::TopLevelWindows g_topLevelWindows;
@@ -46,7 +57,7 @@ LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     const HWND target = g_target.load();
     if (code == HC_ACTION && target != nullptr && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN)) {
       const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-      SendMessageA(target, kKeyboardMessage, event->vkCode, 0);
+      PostMessageA(target, kKeyboardMessage, event->vkCode, 0);
     }
   } catch (...) {
   }
@@ -58,10 +69,10 @@ LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam) {
     const HWND target = g_target.load();
     if (code == HC_ACTION && target != nullptr) {
       const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-      // On the stack of this call: the receiver reads it while SendMessage runs.
-      MouseRecord record{event->pt.x, event->pt.y, HandleBits(WindowFromPoint(event->pt)), 0,
-                         static_cast<uint32_t>(event->dwExtraInfo)};
-      SendMessageA(target, kMouseMessage, wParam, reinterpret_cast<LPARAM>(&record));
+      MouseRecord& record = g_mouseRecords[g_nextMouseRecord.fetch_add(1) % kMouseRecords];
+      record = MouseRecord{event->pt.x, event->pt.y, HandleBits(WindowFromPoint(event->pt)), 0,
+                           static_cast<uint32_t>(event->dwExtraInfo)};
+      PostMessageA(target, kMouseMessage, wParam, reinterpret_cast<LPARAM>(&record));
     }
   } catch (...) {
   }
@@ -82,13 +93,85 @@ void CALLBACK ShellEventProc(HWINEVENTHOOK, DWORD event, HWND hWnd, LONG idObjec
   }
 }
 
-int32_t StartInputHook(HHOOK& hook, int kind, HOOKPROC proc) {
-  if (hook == nullptr) hook = SetWindowsHookExA(kind, proc, ThisLibrary(), 0);
-  return hook != nullptr ? 1 : 0;
+// The hook thread: installs and removes the low-level hooks on request and waits for
+// messages in between, which is when the system calls the hooks.
+constexpr UINT kHookRequest = WM_APP + 1;
+
+struct HookRequest {
+  HHOOK* hook;
+  int kind;
+  HOOKPROC proc;  // nullptr: remove the hook
+  int32_t result = 0;
+  HANDLE done = nullptr;
+};
+
+HANDLE g_hookThread = nullptr;
+DWORD g_hookThreadId = 0;
+
+void Serve(HookRequest& request) {
+  HHOOK& hook = *request.hook;
+  if (request.proc != nullptr) {
+    if (hook == nullptr) hook = SetWindowsHookExA(request.kind, request.proc, ThisLibrary(), 0);
+    request.result = hook != nullptr ? 1 : 0;
+  } else if (hook != nullptr && UnhookWindowsHookEx(hook)) {
+    hook = nullptr;
+  }
 }
 
+DWORD WINAPI HookThread(LPVOID ready) {
+  MSG message;
+  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists from here on
+  SetEvent(static_cast<HANDLE>(ready));
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (message.message == kHookRequest) {
+      auto* request = reinterpret_cast<HookRequest*>(message.lParam);
+      Serve(*request);
+      SetEvent(request->done);
+    }
+  }
+  for (HHOOK* hook : {&g_keyboardHook, &g_mouseHook}) {
+    if (*hook != nullptr && UnhookWindowsHookEx(*hook)) *hook = nullptr;
+  }
+  return 0;
+}
+
+bool EnsureHookThread() {
+  if (g_hookThread != nullptr) return true;
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (ready == nullptr) return false;
+  g_hookThread = CreateThread(nullptr, 0, HookThread, ready, 0, &g_hookThreadId);
+  if (g_hookThread != nullptr) WaitForSingleObject(ready, INFINITE);
+  CloseHandle(ready);
+  return g_hookThread != nullptr;
+}
+
+// The thread ends with the last low-level hook, so the library never goes while it runs.
+void EndHookThreadWhenIdle() {
+  if (g_hookThread == nullptr || g_keyboardHook != nullptr || g_mouseHook != nullptr) return;
+  PostThreadMessageA(g_hookThreadId, WM_QUIT, 0, 0);
+  WaitForSingleObject(g_hookThread, INFINITE);
+  CloseHandle(g_hookThread);
+  g_hookThread = nullptr;
+  g_hookThreadId = 0;
+}
+
+int32_t AskHookThread(HHOOK& hook, int kind, HOOKPROC proc) {
+  if (!EnsureHookThread()) return 0;
+  HookRequest request{&hook, kind, proc};
+  request.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (request.done == nullptr) return 0;
+  if (PostThreadMessageA(g_hookThreadId, kHookRequest, 0, reinterpret_cast<LPARAM>(&request))) {
+    WaitForSingleObject(request.done, INFINITE);
+  }
+  CloseHandle(request.done);
+  EndHookThreadWhenIdle();
+  return request.result;
+}
+
+int32_t StartInputHook(HHOOK& hook, int kind, HOOKPROC proc) { return AskHookThread(hook, kind, proc); }
+
 void StopInputHook(HHOOK& hook) {
-  if (hook != nullptr && UnhookWindowsHookEx(hook)) hook = nullptr;
+  if (g_hookThread != nullptr) (void)AskHookThread(hook, 0, nullptr);
 }
 
 void StopEventHook(HWINEVENTHOOK& hook) {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "common/app_error.h"
+#include "common/audit.h"
 #include "common/channel.h"
+#include "common/claim_owner.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
 #include "platform/file_system.h"
@@ -62,8 +64,16 @@ class Run {
       Guarded([this] { RestartChecker(); });
     }
     channel_.reset();
-    if (refused_) return UpgradeOutcome::Refused;
-    if (failed_) return UpgradeOutcome::Failed;
+    shutdownOwner_ = claims::Presence();
+    if (refused_) {
+      audit::Record(audit::UpgradeFinished(false, "rifiutato, nulla \xE8 cambiato."));
+      return UpgradeOutcome::Refused;
+    }
+    if (failed_) {
+      audit::Record(audit::UpgradeFinished(false, failure_));
+      return UpgradeOutcome::Failed;
+    }
+    audit::Record(audit::UpgradeFinished(true, std::string("installata la versione ") + kUpgradeVersion + "."));
     parts_.message(texts::kSuccess, mb::IconInformation);
     return UpgradeOutcome::Success;
   }
@@ -90,10 +100,13 @@ class Run {
       Refuse(unmet, mb::IconExclamation);
       return;
     }
+    audit::Record(audit::UpgradeStarted(installed));
     // The channel is opened only now: a refusal leaves it and the checker alone.
     channel_ = parts_.newChannel();
     channel_->Open(channel::kName);
     previousValue_ = channel_->Item();
+    // While the upgrade runs, its "ShutCk" is a live request; left behind it is not.
+    shutdownOwner_ = claims::Presence(channel::kShutCk);
     channel_->SetItem(channel::kShutCk);
     parts_.sleepMs(kChannelCommandWaitMs);
     parts_.installPayload(folder_);
@@ -126,6 +139,7 @@ class Run {
       description = e.what();
     }
     failed_ = true;
+    if (failure_.empty()) failure_ = description;
     parts_.message(description, mb::Ok);
     parts_.message(texts::kNotDone, mb::IconInformation);
   }
@@ -134,6 +148,8 @@ class Run {
   std::unique_ptr<UpgradeChannel> channel_;
   std::string folder_;
   std::string previousValue_;
+  claims::Presence shutdownOwner_;
+  std::string failure_;
   bool refused_ = false;
   bool failed_ = false;
 };

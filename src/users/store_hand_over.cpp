@@ -1,5 +1,6 @@
 #include "users/store_hand_over.h"
 
+#include "common/audit.h"
 #include "common/channel.h"
 #include "common/error_numbers.h"
 #include "common/mapped_file.h"
@@ -63,6 +64,7 @@ StoreClaim& StoreClaim::operator=(StoreClaim&& other) noexcept {
     Release();
     channel_ = std::move(other.channel_);
     claim_ = std::move(other.claim_);
+    owner_ = std::move(other.owner_);
   }
   return *this;
 }
@@ -75,6 +77,7 @@ void StoreClaim::Release() noexcept {
     // A channel that cannot be read cannot be answered either.
   }
   channel_.reset();
+  owner_.reset();  // only now: the value may stand until "Lock-Please" replaced it
 }
 
 HandOverResult TakeStore(std::shared_ptr<ChannelPort> channel, const HandOverRules& rules) {
@@ -82,8 +85,12 @@ HandOverResult TakeStore(std::shared_ptr<ChannelPort> channel, const HandOverRul
   if (!channel) return result;
   result.found = channel->Read();
   if (result.found != channel::kGLockCk && !NobodyHolds(result.found) && !rules.force) {
-    result.failure = HandOverFailure::OtherProgram;
-    return result;
+    result.overStaleClaim = rules.claimStale && rules.claimStale(result.found);
+    if (!result.overStaleClaim) {
+      result.failure = HandOverFailure::OtherProgram;
+      return result;
+    }
+    audit::Record(audit::StoreTakenOverStaleClaim(result.found));
   }
   // From here on every way out gives the store back.
   StoreClaim claim(channel, rules.claim);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "common/claim_owner.h"
+
 namespace vlm {
 
 // The command channel as the hand-over sees it.
@@ -33,6 +35,9 @@ struct HandOverRules {
   bool force = false;        // take the store although another program's value is in the channel
   std::function<void(int32_t)> pause;          // waits the given milliseconds
   std::function<bool()> storeLockedByOthers;   // true while another process holds the store's lock
+  // True for a value whose program no longer runs: the store is then taken as from nobody
+  // (and that is recorded). Unset: every other program's value means the store is in use.
+  std::function<bool(const std::string&)> claimStale;
 };
 
 // The store held by this program. Its end gives the store back with "Lock-Please", unless
@@ -40,11 +45,12 @@ struct HandOverRules {
 class StoreClaim {
  public:
   StoreClaim() = default;  // nothing held: no channel to speak through
+  // Holds the claim's owner name (claim_owner.h) until the store is given back.
   StoreClaim(std::shared_ptr<ChannelPort> channel, std::string claim)
-      : channel_(std::move(channel)), claim_(std::move(claim)) {}
+      : channel_(std::move(channel)), claim_(std::move(claim)), owner_(std::make_unique<claims::Presence>(claim_)) {}
   ~StoreClaim() { Release(); }
   StoreClaim(StoreClaim&& other) noexcept
-      : channel_(std::move(other.channel_)), claim_(std::move(other.claim_)) {}
+      : channel_(std::move(other.channel_)), claim_(std::move(other.claim_)), owner_(std::move(other.owner_)) {}
   StoreClaim& operator=(StoreClaim&& other) noexcept;
   StoreClaim(const StoreClaim&) = delete;
   StoreClaim& operator=(const StoreClaim&) = delete;
@@ -55,6 +61,7 @@ class StoreClaim {
  private:
   std::shared_ptr<ChannelPort> channel_;
   std::string claim_;
+  std::unique_ptr<claims::Presence> owner_;
 };
 
 enum class HandOverFailure {
@@ -67,6 +74,7 @@ struct HandOverResult {
   StoreClaim claim;                                // held when `failure` is None
   HandOverFailure failure = HandOverFailure::None;
   std::string found;                               // what the channel said before this program spoke
+  bool overStaleClaim = false;                     // `found` was the value of a program that no longer runs
 };
 
 // Takes the store: at once when nobody guards it, through the checker otherwise; without

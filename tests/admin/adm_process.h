@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "common/ansi.h"
 #include "platform/command_line.h"
 #include "platform/file_system.h"
 #include "support/test_support.h"
@@ -31,6 +32,15 @@ inline std::string AdmProgramPath() {
   folder = folder.substr(0, folder.find_last_of(platform::kPathSeparator));  // .../tests
   folder = folder.substr(0, folder.find_last_of(platform::kPathSeparator));  // the build folder
   return folder + platform::kPathSeparator + "bin" + platform::kPathSeparator + name;
+}
+
+// What the program shows for an ANSI text: UTF-8 on a POSIX terminal, the bytes on Windows.
+inline std::string Shown(const std::string& ansi) {
+#ifdef _WIN32
+  return ansi;
+#else
+  return AnsiToUtf8(ansi);
+#endif
 }
 
 inline std::string WithoutCarriageReturns(std::string text) {

@@ -28,14 +28,7 @@ using test::WriteFileBytes;
 constexpr char kAdmin[] = "mario";
 constexpr char kAdminPass[] = "segreto123";
 
-// What the program shows for an ANSI text: UTF-8 on a POSIX terminal, the bytes on Windows.
-std::string Shown(const std::string& ansi) {
-#ifdef _WIN32
-  return ansi;
-#else
-  return AnsiToUtf8(ansi);
-#endif
-}
+using test::Shown;
 
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string text;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "common/app_error.h"
 #include "common/channel.h"
 #include "platform/registry_sandbox.h"
+#include "support/audit_sink.h"
 
 namespace vlm::checker {
 namespace {
@@ -77,6 +79,19 @@ class FakeShellLog final : public ShellLogSwitch {
   Journal journal;
 };
 
+// The system's last input as a test sets it, and hooks that come back or not.
+class FakeHookWatch final : public HookWatchPort {
+ public:
+  [[nodiscard]] std::optional<uint32_t> MillisecondsSinceInput() const override { return sinceInput; }
+  [[nodiscard]] bool Reinstall() override {
+    ++reinstalls;
+    return reinstallWorks;
+  }
+  std::optional<uint32_t> sinceInput;
+  bool reinstallWorks = true;
+  int reinstalls = 0;
+};
+
 // One checker loop over fakes, with the real settings conversions on a sandbox key.
 class CheckerTick : public ::testing::Test {
  protected:
@@ -104,8 +119,15 @@ class CheckerTick : public ::testing::Test {
   int launches_ = 0;
   std::vector<int32_t> pauses_;
   int unloads_ = 0;
+  std::vector<std::string> stale_;  // channel values whose program no longer runs
+  FakeHookWatch hookWatch_;
+  test::AuditRecorder audit_;
   CheckerLoop loop_{CheckerParts{&clock_, &channel_, &store_, &optSettings_, &shellLog_, [this] { ++launches_; },
-                                 [this](int32_t ms) { pauses_.push_back(ms); }, [this] { ++unloads_; }}};
+                                 [this](int32_t ms) { pauses_.push_back(ms); }, [this] { ++unloads_; },
+                                 [this](const std::string& value) {
+                                   return std::find(stale_.begin(), stale_.end(), value) != stale_.end();
+                                 },
+                                 &hookWatch_}};
 };
 
 TEST(CheckerArguments, DebugIsTheWholeArgumentTextInAnyCase) {
@@ -335,6 +357,100 @@ TEST_F(CheckerTick, ATimerMessageArrivingInsideATickRunsNoNestedTick) {
   EXPECT_EQ(nested, 1);
   EXPECT_EQ(store_.journal, (Journal{"LockOnMe(true)", "UnlockFile", "LockFile", "GetData"}));
   EXPECT_FALSE(loop_.InTick());
+}
+
+// A claim whose program died is taken back at the first tick that sees it, and recorded;
+// a live claim, or a value of no known owner, keeps the checker off the store.
+TEST_F(CheckerTick, AClaimWhoseProgramNoLongerRunsIsTakenBack) {
+  Setting(MOpt::kAutolk, "5");
+  channel_.value = "VelmoranAdm";
+  (void)TickEverySecond(2);
+  EXPECT_TRUE(store_.journal.empty()) << "a live claim is left alone";
+
+  stale_ = {"VelmoranAdm", "Velmoran"};
+  channel_.value = "AltroProgramma";
+  (void)TickEverySecond(1);
+  EXPECT_TRUE(store_.journal.empty()) << "a value of no known owner is left alone";
+
+  channel_.value = "VelmoranAdm";
+  (void)TickEverySecond(1);
+  EXPECT_EQ(channel_.value, channel::kGLockCk);
+  EXPECT_EQ(store_.journal, (Journal{"LockOnMe(true)", "UnlockFile", "LockFile", "GetData"}));
+  EXPECT_EQ(audit_.Texts(audit::EventId::StaleClaimTaken),
+            (std::vector<std::string>{"Archivio utenti ripreso dal controllo attivit\xE0: il programma che lo teneva "
+                                      "(canale: \"VelmoranAdm\") non \xE8 pi\xF9 in esecuzione."}));
+  // The idle lock works again: five idle seconds have passed.
+  EXPECT_EQ(TickEverySecond(1), std::vector<bool>{true});
+}
+
+// "ShutCk" at the first tick with no upgrade running is cleared; later, or while an
+// upgrade runs, it ends the checker as always.
+TEST_F(CheckerTick, AShutdownRequestLeftBehindIsClearedOnlyAtTheFirstTick) {
+  stale_ = {channel::kShutCk};
+  channel_.value = channel::kShutCk;
+  (void)TickEverySecond(1);
+  EXPECT_EQ(unloads_, 0);
+  EXPECT_EQ(channel_.value, channel::kGLockCk);
+  EXPECT_EQ(audit_.Texts(audit::EventId::ShutdownRequestCleared).size(), 1u);
+
+  channel_.value = channel::kShutCk;
+  (void)TickEverySecond(1);
+  EXPECT_EQ(unloads_, 1) << "a request written while the checker runs is obeyed";
+}
+
+TEST_F(CheckerTick, AShutdownRequestOfARunningUpgradeEndsEvenTheFirstTick) {
+  channel_.value = channel::kShutCk;
+  (void)TickEverySecond(1);
+  EXPECT_EQ(unloads_, 1);
+  EXPECT_EQ(channel_.value, channel::kShutCk);
+  EXPECT_TRUE(audit_.entries.empty());
+}
+
+// The watchdog: input that the system saw and the hooks did not puts the hooks in again
+// and feeds the idle clock, so a working user is not locked out.
+TEST_F(CheckerTick, InputTheHooksMissedReinstallsThemAndKeepsTheLockAway) {
+  Setting(MOpt::kAutolk, "5");
+  channel_.value = channel::kGLockCk;
+  hookWatch_.sinceInput = 0;  // the system sees input at every tick; the hooks report none
+  loop_.GlobalKeyPress();
+  EXPECT_EQ(TickEverySecond(1), std::vector<bool>{false});
+  EXPECT_EQ(hookWatch_.reinstalls, 0) << "one second apart is within the clock's resolution";
+
+  EXPECT_EQ(TickEverySecond(8), std::vector<bool>(8, false)) << "the system's input keeps the idle clock";
+  EXPECT_GE(hookWatch_.reinstalls, 1);
+  EXPECT_EQ(audit_.Texts(audit::EventId::HooksReinstalled).front(),
+            "Gli hook globali non vedevano pi\xF9 l'input: reinstallati.");
+
+  // Hooks that report again are left alone; once the input stops, the lock comes.
+  const int reinstalls = hookWatch_.reinstalls;
+  hookWatch_.sinceInput.reset();
+  loop_.GlobalKeyPress();
+  EXPECT_EQ(TickEverySecond(5), (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(hookWatch_.reinstalls, reinstalls);
+}
+
+TEST_F(CheckerTick, HooksThatCannotBeReinstalledTurnTheIdleLockOff) {
+  Setting(MOpt::kAutolk, "2");
+  channel_.value = channel::kGLockCk;
+  hookWatch_.reinstallWorks = false;
+  hookWatch_.sinceInput = 0;
+  (void)TickEverySecond(3);
+  EXPECT_EQ(hookWatch_.reinstalls, 1);
+  EXPECT_FALSE(loop_.IdleLockAvailable());
+  EXPECT_EQ(TickEverySecond(5), std::vector<bool>(5, false));
+  EXPECT_EQ(audit_.Texts(audit::EventId::HooksReinstalled).size(), 1u);
+}
+
+// Input that the hooks did see is no reason to reinstall them, however old.
+TEST_F(CheckerTick, InputTheHooksSawNeedsNoReinstall) {
+  channel_.value = channel::kGLockCk;
+  hookWatch_.sinceInput = 0;
+  for (int i = 0; i < 5; ++i) {
+    clock_.AdvanceSeconds(1);
+    loop_.GlobalMouseMove();
+    loop_.Tick();
+  }
+  EXPECT_EQ(hookWatch_.reinstalls, 0);
 }
 
 }  // namespace

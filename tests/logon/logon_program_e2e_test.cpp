@@ -15,6 +15,7 @@
 #include "admin/adm_process.h"
 #include "checker/installed_product.h"
 #include "platform/lock_screen.h"
+#include "support/syslog_socket.h"
 #include "support/wine.h"
 
 namespace vlm {
@@ -83,6 +84,44 @@ TEST_F(LogonProgram, WithoutADisplayTheTerminalAsksAndTheRulesApply) {
   EXPECT_EQ(test::ReadFileBytes(storePath_), stored);
 }
 
+// A logon program that died while it held the store left its claim; the next one goes
+// ahead. The trail of the cycle, and of an administration command after it, comes back
+// from the test's syslog socket without any password, even one typed as a name.
+TEST_F(LogonProgram, OverADeadLogonsClaimTheLogonGoesAheadAndTheTrailKeepsNoPassword) {
+  test::SyslogSocket syslog(dir_);
+  ASSERT_TRUE(syslog.Bound());
+  channel_.SetItem("Velmoran");
+  const Date before = DefaultClock().Now() - 1.0 / 86400;
+  const std::string input = test::Quoted(dir_ / "in.txt");
+  test::WriteFileBytes(dir_ / "in.txt", "Password1\nsbagliata\nmario\nsbagliata\n\nPassword1\nnuovapass1\nnuovapass1\n");
+  EXPECT_EQ(Shell("env -u DISPLAY " + test::Quoted(Logon()) + " < " + input + " 2>/dev/null"), 0);
+  ExpectLoggedOn(before, "nuovapass1");
+
+  const test::AdmRun listed = test::RunAdm(dir_, {"elenco", "--utente", "mario"}, "nuovapass1\n");
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  ASSERT_TRUE(Eventually([&] { return syslog.Has("Amministrazione"); }));
+
+  const std::vector<std::string> expected = {
+      "<86>",  // authpriv.info: the lock
+      "Velmoran: Postazione bloccata: schermata di accesso mostrata.",
+      "Velmoran: Archivio utenti preso nonostante il canale (\"Velmoran\"): il programma che lo teneva non "
+      "\xC3\xA8 pi\xC3\xB9 in esecuzione.",
+      "Velmoran: Accesso rifiutato: nome utente sconosciuto.",
+      "Velmoran: Accesso rifiutato all'utente \"mario\".",
+      "Velmoran: Password scaduta per l'utente \"mario\": chiesta una nuova password.",
+      "Velmoran: Password cambiata dall'utente \"mario\".",
+      "Velmoran: Accesso consentito all'utente \"mario\".",
+      "VelmoranAdm: Amministrazione: comando \"elenco\" di \"mario\": riuscito.",
+  };
+  std::string all;
+  for (const std::string& message : syslog.Received()) all += message + "\n";
+  for (const std::string& part : expected) EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
+  for (const char* secret : {"sbagliata", "Password1", "nuovapass1"}) {
+    EXPECT_EQ(all.find(secret), std::string::npos) << secret << "\n" << all;
+  }
+  EXPECT_EQ(channel_.Item(), channel::kLockPlease) << "the claim was taken and given back";
+}
+
 bool Xdotool(const std::string& arguments) {
   return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -146,6 +185,29 @@ void Submit(HWND lock, const std::string& first, const std::string& second) {
 
 bool MessageSays(HWND lock, const std::string& part) {
   return TextOf(GetDlgItem(lock, platform::kLockMessageId)).find(part) != std::string::npos;
+}
+
+// A logon program that died while it held the store left its claim; the next one goes ahead.
+TEST_F(LogonProgram, OverADeadLogonsClaimTheLockWindowLogonGoesAhead) {
+  channel_.SetItem("Velmoran");
+  const Date before = DefaultClock().Now() - 1.0 / 86400;
+  platform::unique_process logon;
+  const test::EndsWithTest endLogon{logon};
+  std::intptr_t shellResult = 0;
+  ASSERT_EQ(platform::ShellOpenProcess(0, "open", Logon(), shellResult, logon), 0);
+  ASSERT_TRUE(Eventually([] { return LockWindow() != nullptr; }));
+  const HWND lock = LockWindow();
+  // The window comes before its form: fields filled earlier would be cleared.
+  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "Postazione bloccata"); }));
+  Submit(lock, "mario", "Password1");
+  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "scaduta"); }))
+      << TextOf(GetDlgItem(lock, platform::kLockMessageId));
+  Submit(lock, "nuovapass1", "nuovapass1");
+  uint32_t exitCode = 1;
+  ASSERT_TRUE(Ended(logon, exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  ExpectLoggedOn(before, "nuovapass1");
+  EXPECT_EQ(channel_.Item(), channel::kLockPlease) << "the claim was taken and given back";
 }
 #endif
 

@@ -167,6 +167,74 @@ TEST_F(LockScreenWin, FormsShowTheirFieldsAndAnswerTheButtonOrEnter) {
                                                 "\nform 3: first=mario second=" + Fingerprint("pw") + "\n");
 }
 
+// Lets this thread's windows handle what came for them.
+void Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+bool WaitPumping(const std::function<bool()>& done) {
+  return WaitFor([&] {
+    Pump();
+    return done();
+  });
+}
+
+// Key presses as the keyboard makes them; `keys` go down in order and up in reverse.
+UINT Press(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (const WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    inputs.push_back(down);
+  }
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(up);
+  }
+  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Keys typed after the lock came land in its name field; the switching keys leave the
+// window that had the keyboard before untouched.
+TEST_F(LockScreenWin, TypedKeysLandInTheLockAndSwitchingKeysDoNothingBehindIt) {
+  const HWND behind = CreateWindowExA(0, "EDIT", "Dietro", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(behind, nullptr);
+  SetForegroundWindow(behind);
+  SetFocus(behind);
+  Pump();
+  const HWND lock = StartLock({"plain"});
+  ASSERT_NE(lock, nullptr);
+  ASSERT_TRUE(WaitPumping([&] { return GetForegroundWindow() == lock; })) << "the lock takes the foreground";
+
+  const HWND first = GetDlgItem(lock, platform::kLockFirstFieldId);
+  for (const WORD key : {WORD{'M'}, WORD{'A'}, WORD{'R'}, WORD{'I'}, WORD{'O'}}) ASSERT_EQ(Press({key}), 2u);
+  EXPECT_TRUE(WaitPumping([&] { return TextOf(first) == "mario"; })) << TextOf(first);
+
+  ASSERT_EQ(Press({VK_MENU, VK_TAB}), 4u);
+  ASSERT_EQ(Press({VK_MENU, VK_F4}), 4u);
+  ASSERT_EQ(Press({VK_LWIN}), 2u);
+  ASSERT_EQ(Press({'X'}), 2u);
+  EXPECT_TRUE(WaitPumping([&] { return TextOf(first) == "mariox"; })) << "the keyboard stayed with the lock: "
+                                                                     << TextOf(first);
+  EXPECT_TRUE(IsWindow(behind)) << "Alt+F4 closed the window behind the lock";
+  EXPECT_EQ(TextOf(behind), "Dietro");
+  EXPECT_TRUE(HelperRunning());
+
+  Fill(lock, "mario", "pw");
+  Click(lock);
+  EXPECT_EQ(WaitForEnd(), 0);
+  DestroyWindow(behind);
+}
+
 TEST_F(LockScreenWin, EndsTheAskWhenTheThreadIsToldToQuit) {
   const HWND lock = StartLock({"plain", "plain"});
   ASSERT_NE(lock, nullptr);

@@ -131,6 +131,15 @@ class LockScreenX11 : public ::testing::Test {
     return result == GrabSuccess;
   }
 
+  // True once another client holds the keyboard (polled a short while).
+  bool WaitForMenu() {
+    for (int i = 0; i < 20; ++i) {
+      if (!KeyboardFree()) return true;
+      ::usleep(50000);
+    }
+    return false;
+  }
+
   // The lock's window among the root's children, by the class the header promises.
   Window FindLockWindow() {
     Window rootOut = 0;
@@ -235,6 +244,43 @@ TEST_F(LockScreenX11, WaitsForAnotherProgramsGrabThenTakesTheKeyboard) {
   ASSERT_TRUE(TypeForm("mario", "pw"));
   EXPECT_EQ(WaitForEnd(), 0);
   EXPECT_EQ(ReadFileBytes(dir / "result"), "form 1: first=mario second=" + Fingerprint("pw") + "\n");
+}
+
+// A window manager's menu open when the lock comes holds the keyboard: the lock closes it
+// as a person would, takes the keyboard, and the keys typed land in its fields.
+TEST_F(LockScreenX11, ClosesAnOpenMenuAndTakesTheKeyboard) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed";
+  pid_t windowManager = 0;
+  const bool managed = std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+  if (!managed) {
+    char openbox[] = "openbox";
+    char* argv[] = {openbox, nullptr};
+    ASSERT_EQ(posix_spawnp(&windowManager, "openbox", nullptr, nullptr, argv, environ), 0);
+  }
+  const auto endWindowManager = [&] {
+    if (windowManager > 0) {
+      ::kill(windowManager, SIGTERM);
+      ::waitpid(windowManager, nullptr, 0);
+    }
+  };
+  // The root menu, as a right click on the desktop opens it; it holds the keyboard.
+  bool menuOpen = false;
+  for (int i = 0; i < 5 && !menuOpen; ++i) menuOpen = Xdotool("mousemove 3 3 click 3") && WaitForMenu();
+  if (!menuOpen) {
+    endWindowManager();
+    GTEST_SKIP() << "this window manager opened no menu that holds the keyboard";
+  }
+  const TempDir dir;
+  StartLock(dir, {"plain"});
+  const bool asking = WaitUntilAsking(dir);
+  EXPECT_TRUE(asking) << ReadFileBytes(dir / "errors");
+  if (asking) {
+    EXPECT_FALSE(KeyboardFree()) << "the lock holds the keyboard";
+    EXPECT_TRUE(TypeForm("mario", "pw"));
+    EXPECT_EQ(WaitForEnd(), 0);
+    EXPECT_EQ(ReadFileBytes(dir / "result"), "form 1: first=mario second=" + Fingerprint("pw") + "\n");
+  }
+  endWindowManager();
 }
 
 // An X server of the test's own, which it can take away.

@@ -170,6 +170,33 @@ TEST(SingleInstance, AKilledHolderReleasesItsClaim) {
   EXPECT_TRUE(ClaimSingleInstance(name, guard));
 }
 
+// A name held beside others, or claimed, is seen running until its last holder has gone,
+// killed or not; asking takes nothing from a holder and leaves nothing behind.
+TEST(SingleInstance, AHeldOrClaimedNameIsSeenRunningUntilTheLastHolderHasGone) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "held" : "claimed");
+    const std::string name = UniqueName("vlm-holder");
+    EXPECT_FALSE(InstanceRunning(name));
+    test::TempDir dir;
+    const std::string marker = dir / "held";
+    std::vector<std::string> args = {name, marker};
+    if (shared) args.emplace_back("shared");
+    const unique_process holder = StartHelper("vlm_proc_instance", args);
+    ASSERT_TRUE(test::WaitForMarker(marker, holder));
+    EXPECT_TRUE(InstanceRunning(name));
+    unique_instance mine;
+    // A holder never refuses another; a claim refuses every other, also after being asked.
+    EXPECT_EQ(shared ? HoldInstance(name, mine) : ClaimSingleInstance(name, mine), shared);
+    ASSERT_TRUE(KillProcess(holder));
+    uint32_t exitCode = 0;
+    ASSERT_TRUE(WaitProcess(holder, kWaitForever, exitCode));
+    EXPECT_EQ(InstanceRunning(name), shared) << "while this process still holds it";
+    mine.reset();
+    EXPECT_FALSE(InstanceRunning(name));
+    EXPECT_TRUE(ClaimSingleInstance(name, mine));
+  }
+}
+
 TEST(PumpEvents, RunsTheInstalledPumpUntilItIsRemoved) {
   int runs = 0;
   SetEventPump([&runs] { ++runs; });

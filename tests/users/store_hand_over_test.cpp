@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/channel.h"
+#include "support/audit_sink.h"
 #include "users/scripted_channel.h"
 
 namespace vlm {
@@ -132,6 +133,28 @@ TEST(StoreHandOver, AnotherProgramsStoreIsLeftAloneUnlessForced) {
     { const HandOverResult taken = TakeStore(f.channel, f.rules); }
     EXPECT_EQ(f.channel->written, (std::vector<std::string>{kClaim, channel::kLockPlease}));
   }
+}
+
+// A value whose program no longer runs is taken over and recorded; a live one, or one of
+// no known owner, keeps the store where it is.
+TEST(StoreHandOver, AClaimLeftByAProgramThatNoLongerRunsIsTakenOver) {
+  test::AuditRecorder audit;
+  Fixture f("VelmoranAdm");
+  f.rules.claimStale = [](const std::string& value) { return value == "VelmoranAdm"; };
+  {
+    const HandOverResult taken = TakeStore(f.channel, f.rules);
+    EXPECT_EQ(taken.failure, HandOverFailure::None);
+    EXPECT_TRUE(taken.overStaleClaim);
+    EXPECT_EQ(f.channel->Read(), kClaim);
+  }
+  EXPECT_EQ(f.channel->written, (std::vector<std::string>{kClaim, channel::kLockPlease}));
+  EXPECT_EQ(audit.Texts(audit::EventId::StoreTakenOverStaleClaim),
+            (std::vector<std::string>{"Archivio utenti preso nonostante il canale (\"VelmoranAdm\"): il programma che "
+                                      "lo teneva non \xE8 pi\xF9 in esecuzione."}));
+
+  Fixture live("AltroProgramma");
+  live.rules.claimStale = f.rules.claimStale;
+  EXPECT_EQ(TakeStore(live.channel, live.rules).failure, HandOverFailure::OtherProgram);
 }
 
 TEST(StoreHandOver, TheStoreIsGivenBackOnlyWhileTheChannelStillSaysSo) {

@@ -10,12 +10,15 @@
 #include <chrono>
 #include <string>
 
+#include "common/audit.h"
 #include "platform/console.h"
 #include "platform/posix/lock_screen_x11_drawing.h"
 #include "platform/posix/x11_connection.h"
 #include "platform/window.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace vlm::platform::posix {
 namespace {
@@ -26,7 +29,9 @@ constexpr useconds_t kGrabPause = 50000;
 // The longest wait between two turns of the program's own messages and timers.
 constexpr int kTurnMs = 50;
 // While another client holds the devices, Ask asks for them again this often.
-constexpr auto kGrabRetry = std::chrono::seconds(1);
+constexpr auto kGrabRetry = std::chrono::milliseconds(100);
+// Said on the lock while another client holds the keyboard.
+constexpr char kWaitingForKeyboard[] = "In attesa della tastiera, tenuta da un altro programma...";
 
 class X11LockScreen final : public LockScreen {
  public:
@@ -55,9 +60,16 @@ class X11LockScreen final : public LockScreen {
     XMapRaised(display_, window_);
     XSync(display_, False);
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    if (!Grab(kGrabAttempts)) {
-      WriteError("Velmoran: tastiera e mouse tenuti da un altro programma; blocco senza esclusiva\n");
+    if (Grab(kGrabAttempts)) return;
+    // Most often the holder is an open menu (the window manager's, a panel's): Escape
+    // closes it as it would for the person at the keyboard.
+    PressEscape();
+    if (Grab(kGrabAttempts)) {
+      audit::Record(audit::LockTookKeyboard(true));
+      return;
     }
+    audit::Record(audit::LockWaitsForKeyboard());
+    WriteError("Velmoran: tastiera e mouse tenuti da un altro programma; nuovo tentativo ogni 100 ms\n");
   }
 
   bool Ask(const LockForm& form, LockAnswer& answer) override {
@@ -69,7 +81,10 @@ class X11LockScreen final : public LockScreen {
     auto nextGrab = std::chrono::steady_clock::now();
     while (!submitted_) {
       if (!grabbed_ && std::chrono::steady_clock::now() >= nextGrab) {
-        (void)Grab(1);
+        if (Grab(1)) {
+          audit::Record(audit::LockTookKeyboard(false));
+          Redraw();
+        }
         nextGrab = std::chrono::steady_clock::now() + kGrabRetry;
       }
       PumpMessages();  // the reader hands this window's events to OnEvent
@@ -110,6 +125,18 @@ class X11LockScreen final : public LockScreen {
     return false;
   }
 
+  void PressEscape() {
+    const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (escape == 0 || !XTestQueryExtension(display_, &event, &error, &major, &minor)) return;
+    XTestFakeKeyEvent(display_, escape, True, CurrentTime);
+    XTestFakeKeyEvent(display_, escape, False, CurrentTime);
+    XSync(display_, False);
+  }
+
   // Until the server sends something or the next turn of the program's timers.
   void WaitForServer() {
     if (XQLength(display_) > 0) return;
@@ -118,14 +145,20 @@ class X11LockScreen final : public LockScreen {
   }
 
   void Redraw() {
-    drawing_.Draw(screen_);
+    if (grabbed_) {
+      drawing_.Draw(screen_);
+    } else {
+      LockScreenContent waiting = screen_;
+      waiting.message = kWaitingForKeyboard;
+      drawing_.Draw(waiting);
+    }
     XFlush(display_);
   }
 
   void OnEvent(XEvent& event) {
     switch (event.type) {
       case Expose:
-        if (event.xexpose.count == 0) drawing_.Draw(screen_);
+        if (event.xexpose.count == 0) Redraw();
         break;
       case VisibilityNotify:
         // Another window came over the lock: back in front.

@@ -2,6 +2,7 @@
 // objects for the single instance, posix_spawn for the programs it starts. Every child
 // is reaped: by the owner of its unique_process, or by a background waiter once the
 // owner lets it go.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -192,6 +193,7 @@ namespace {
 struct InstanceClaim {
   named_object::unique_fd lock;
   std::string name;
+  bool shared = false;  // one of several holders: the name stays for the others
 };
 }  // namespace
 
@@ -201,7 +203,7 @@ void instance_traits::close(type h) noexcept {
   const int saved = errno;
   // Removed while still locked: a waiting claimer then finds the name gone and takes a
   // fresh object instead of the released one.
-  ::shm_unlink(claim->name.c_str());
+  if (!claim->shared) ::shm_unlink(claim->name.c_str());
   delete claim;
   errno = saved;
 }
@@ -251,6 +253,30 @@ bool ClaimSingleInstance(const std::string& name, unique_instance& guard) {
   guard.reset(reinterpret_cast<std::intptr_t>(claim.release()));
   return true;
 }
+
+bool HoldInstance(const std::string& name, unique_instance& guard) {
+  auto claim = std::make_unique<InstanceClaim>();
+  claim->name = named_object::ObjectName("i", name);
+  claim->shared = true;
+  // Blocks only for the moment an InstanceRunning elsewhere holds the name exclusively.
+  claim->lock = named_object::OpenLocked(claim->name, LOCK_SH);
+  if (!claim->lock) return false;
+  guard.reset(reinterpret_cast<std::intptr_t>(claim.release()));
+  return true;
+}
+
+bool InstanceRunning(const std::string& name) {
+  const std::string objectName = named_object::ObjectName("i", name);
+  const named_object::unique_fd fd = named_object::Open(objectName, O_RDWR);
+  if (!fd) return false;  // never claimed, or given up by its last claimer
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK || errno == EINTR;
+  // Nobody holds it: the claimers ended without giving it up (killed). The name goes, as a
+  // claimer's own end would remove it.
+  if (named_object::StillNamed(fd.get(), objectName)) ::shm_unlink(objectName.c_str());
+  return false;
+}
+
+void AllowStartedProgramForeground() {}
 
 std::intptr_t DesktopWindow() { return 0; }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/posix/event_sources.h"
 #include "platform/posix/x11_connection.h"
@@ -184,6 +185,15 @@ bool Start_KeybHook() { return Start(&InputState::keyboard); }
 void Stop_KeybHook() { Stop(&InputState::keyboard); }
 bool Start_MouseHook() { return Start(&InputState::mouse); }
 void Stop_MouseHook() { Stop(&InputState::mouse); }
+
+std::string FailureReason() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "nessun display X (DISPLAY vuota)";
+  return std::string("display X ") + display + " non raggiungibile o senza XInput2";
+}
+
+// The X server keeps no count that this program reads without a further extension.
+std::optional<uint32_t> MillisecondsSinceInput() { return std::nullopt; }
 
 }  // namespace SysHook
 }  // namespace vlm::platform

@@ -5,6 +5,9 @@ namespace {
 
 constexpr UINT_PTR kFrontTimer = 1;
 constexpr UINT kFrontIntervalMs = 1000;
+// Posted when the program loses the activation, so the lock takes it back once the
+// switch is over.
+constexpr UINT kTakeBackFront = WM_APP + 1;
 constexpr int kFirstLabelId = 105;
 constexpr int kSecondLabelId = 106;
 constexpr int kMaxFieldLength = 127;  // as on the X server's lock window
@@ -109,7 +112,8 @@ bool LockWindow::Build() {
     SendMessageA(Control(id), EM_LIMITTEXT, kMaxFieldLength, 0);
   }
   if (Control(kLockButtonId) == nullptr) return false;
-  // Without its timer the window would not stay in front of others: no lock at all.
+  switchKeys_ = std::make_unique<SwitchKeysHook>();
+  // Without its timer the lock would not come back to the front: no lock at all.
   if (SetTimer(hwnd, kFrontTimer, kFrontIntervalMs, nullptr) == 0) return false;
   ShowWindow(hwnd, SW_SHOW);
   KeepInFront();
@@ -150,10 +154,18 @@ void LockWindow::PrepareForm(const LockForm& form) {
 }
 
 void LockWindow::Activate() {
+  // A menu of this program open when the lock comes would keep the keyboard.
+  EndMenu();
   KeepInFront();
   SetForegroundWindow(window_.get());
   HWND first = Control(kLockFirstFieldId);
   SetFocus(IsWindowVisible(first) && GetWindowTextLengthA(first) == 0 ? first : Control(kLockSecondFieldId));
+}
+
+void LockWindow::TakeBackFront() {
+  HWND focus = GetFocus();
+  if (GetForegroundWindow() == window_.get() && focus != nullptr && IsChild(window_.get(), focus)) return;
+  Activate();
 }
 
 void LockWindow::KeepInFront() {
@@ -195,11 +207,18 @@ LRESULT LockWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_ACTIVATEAPP:
-      if (wParam == FALSE) KeepInFront();
+      if (wParam == FALSE) {
+        KeepInFront();
+        PostMessageA(hwnd, kTakeBackFront, 0, 0);
+      }
       break;
+    case kTakeBackFront:
+      TakeBackFront();
+      return 0;
     case WM_TIMER:
       if (wParam == kFrontTimer) {
         KeepInFront();
+        TakeBackFront();
         return 0;
       }
       break;

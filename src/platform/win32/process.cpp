@@ -61,6 +61,23 @@ bool ClaimSingleInstance(const std::string& name, unique_instance& guard) {
   return true;
 }
 
+bool HoldInstance(const std::string& name, unique_instance& guard) {
+  // The mutex lives while any holder keeps a handle; an existing one is simply held too.
+  unique_instance mutex(FromHandle(CreateMutexA(nullptr, FALSE, name.c_str())));
+  if (!mutex) return false;
+  guard = std::move(mutex);
+  return true;
+}
+
+bool InstanceRunning(const std::string& name) {
+  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  if (mutex == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // held by a process of more rights
+  CloseHandle(mutex);
+  return true;
+}
+
+void AllowStartedProgramForeground() { (void)AllowSetForegroundWindow(ASFW_ANY); }
+
 std::intptr_t DesktopWindow() { return FromHandle(GetDesktopWindow()); }
 
 int32_t ShellOpen(std::intptr_t owner, const std::string& verb, const std::string& path,

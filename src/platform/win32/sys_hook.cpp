@@ -72,6 +72,18 @@ void Stop_MouseHook() { Library().StopMouse(); }
 bool Start_ShellHook() { return Library().StartShell(); }
 void Stop_ShellHook() { Library().StopShell(); }
 
+std::string FailureReason() {
+  return Library().Loaded() ? "SysHook.dll caricata, ma Windows ha rifiutato gli hook"
+                            : "SysHook.dll non trovata o non caricabile nella cartella del programma";
+}
+
+std::optional<uint32_t> MillisecondsSinceInput() {
+  LASTINPUTINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetLastInputInfo(&info)) return std::nullopt;
+  return GetTickCount() - info.dwTime;  // unsigned: right across the counter's wrap
+}
+
 }  // namespace SysHook
 
 }  // namespace vlm::platform

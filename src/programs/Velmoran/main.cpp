@@ -2,6 +2,7 @@
 // workstation; it ends when a person has logged on.
 #include <memory>
 
+#include "common/audit.h"
 #include "logon/logon_program.h"
 #include "platform/lock_screen.h"
 #include "platform/own_program_file.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   if (!vlm::platform::ClaimSingleInstance(vlm::logon::kLogonInstance, instance)) return 0;
   const std::unique_ptr<vlm::platform::LockScreen> screen = vlm::platform::OpenLockScreen();
   if (!screen) return 1;
+  vlm::audit::Record(vlm::audit::LockStarted());
 
   vlm::logon::StoreWay way;
   way.setup.clock = &vlm::DefaultClock();

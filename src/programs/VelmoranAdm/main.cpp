@@ -1,5 +1,6 @@
 // VelmoranAdm: the product's administration program, a console program.
 #include "admin/adm_program.h"
+#include "admin/command_audit.h"
 #include "admin/environment.h"
 #include "admin/terminal.h"
 #include "platform/console.h"
@@ -12,5 +13,8 @@ int main(int argc, char** argv) {
   (void)vlm::platform::HoldOwnProgramFile();
   vlm::adm::SystemTerminal terminal;
   const vlm::adm::Environment env = vlm::adm::SystemEnvironment(terminal);
-  return vlm::adm::RunAdministration(vlm::platform::ProgramArguments(argc, argv), env);
+  const std::vector<std::string> args = vlm::platform::ProgramArguments(argc, argv);
+  const int exitCode = vlm::adm::RunAdministration(args, env);
+  vlm::adm::RecordCommand(args, exitCode);
+  return exitCode;
 }

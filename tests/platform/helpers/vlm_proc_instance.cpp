@@ -1,7 +1,8 @@
-// Started by the single-instance tests: vlm_proc_instance <name> [<marker file>].
+// Started by the single-instance tests: vlm_proc_instance <name> [<marker file> [shared]].
 // Without a marker it tries to claim <name> and ends at once: 0 when it got the claim,
 // 1 when another process holds it. With a marker it claims, creates the marker and holds
-// the claim until it is killed (exit code 1 when it could not claim).
+// the claim until it is killed (exit code 1 when it could not claim); with "shared" it
+// holds the name beside other holders instead of claiming it.
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,10 @@
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   vlm::platform::unique_instance guard;
-  if (!vlm::platform::ClaimSingleInstance(argv[1], guard)) return 1;
+  const bool shared = argc > 3 && std::string(argv[3]) == "shared";
+  if (!(shared ? vlm::platform::HoldInstance(argv[1], guard) : vlm::platform::ClaimSingleInstance(argv[1], guard))) {
+    return 1;
+  }
   if (argc < 3) return 0;
   if (std::FILE* marker = std::fopen(argv[2], "wb")) std::fclose(marker);
   for (int i = 0; i < 600; ++i) vlm::platform::Sleep(100);  // killed long before

@@ -1,0 +1,42 @@
+#include "common/checker_state.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace vlm {
+
+namespace {
+constexpr double kSecondsPerDay = 86400.0;
+
+std::string Seconds(Date d) { return std::to_string(std::llround(d * kSecondsPerDay)); }
+}  // namespace
+
+std::string FormatCheckerState(const CheckerState& state) {
+  return std::string("archivio=") + (state.holdsStore ? "1" : "0") + "\nhook=" + (state.hooksActive ? "1" : "0") +
+         "\ninput=" + Seconds(state.lastInput) + "\nscritto=" + Seconds(state.written) + "\n";
+}
+
+std::optional<CheckerState> ParseCheckerState(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  for (const char* key : {"archivio", "hook", "input", "scritto"}) {
+    if (fields.count(key) == 0 || fields[key].empty()) return std::nullopt;
+  }
+  try {
+    CheckerState state;
+    state.holdsStore = fields["archivio"] == "1";
+    state.hooksActive = fields["hook"] == "1";
+    state.lastInput = static_cast<double>(std::stoll(fields["input"])) / kSecondsPerDay;
+    state.written = static_cast<double>(std::stoll(fields["scritto"])) / kSecondsPerDay;
+    return state;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace vlm
