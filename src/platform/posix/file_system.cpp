@@ -47,15 +47,18 @@ int OpenFlags(Access access, Disposition disposition) {
   }
   // Never O_TRUNC: the content may be cut only after the sharing check has passed.
   if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
+  if (disposition == Disposition::CreateNew) flags |= O_EXCL;
   return flags;
 }
 
 }  // namespace
 
-int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out) {
+int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out,
+                 Visibility created) {
   out.Close();
   auto fds = std::make_unique<FileDescriptors>();
-  fds->data = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+  fds->data = ::open(path.c_str(), OpenFlags(access, disposition), created == Visibility::OwnerOnly ? 0600 : 0666);
+  if (fds->data < 0 && errno == EEXIST && disposition == Disposition::CreateNew) return err::FileAlreadyExists;
   if (fds->data < 0) return ErrorForPath(errno, path, FileOp::Open);
   unique_file_handle handle(reinterpret_cast<std::intptr_t>(fds.release()));
   FileDescriptors& opened = *DescriptorsOf(handle.get());
