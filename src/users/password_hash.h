@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace vlm {
 
@@ -62,11 +63,11 @@ void SystemSalt(std::span<uint8_t> out);
 // digest length.
 class PasswordMatcher {
  public:
-  explicit PasswordMatcher(const std::string& password) : password_(password) {}
+  explicit PasswordMatcher(std::string password) : password_(std::move(password)) {}
   [[nodiscard]] bool Matches(const std::string& stored);
 
  private:
-  const std::string& password_;
+  std::string password_;
   std::string lastKey_;
   std::string lastDigest_;
 };

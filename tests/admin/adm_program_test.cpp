@@ -254,7 +254,8 @@ TEST_F(AdmProgramTest, ChangingAPasswordRefusesOnesUsedBefore) {
   auto users = LoadStore();
   users->Index(users->FindUser("luigi", false));
   EXPECT_TRUE(users->CheckPass("terzapass1"));
-  EXPECT_GT(users->LastPass(), users->LastLogin() - 1.0) << "a new password restarts its age";
+  // Chosen by an administrator, it counts as old: luigi replaces it at his next logon.
+  EXPECT_LT(users->LastPass(), users->LastLogin() - users->DayPass()) << "a password set for luigi is to be replaced";
   EXPECT_NE(users->FindOld("luigi", "primapass1"), 0);
   EXPECT_NE(users->FindOld("luigi", "secondapass"), 0);
 

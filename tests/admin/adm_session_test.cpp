@@ -84,6 +84,8 @@ TEST_F(AdmSessionTest, WrongPasswordsInARowMakeTheNextRunsWaitLonger) {
   // A wrong name counts as well: the count is of the store, not of a name.
   EXPECT_EQ(Run({"elenco", "--utente", "nessuno"}, {"x"}), 2);
   EXPECT_EQ(Run({"elenco", "--utente", "mario"}, {"x"}), 2);
+  EXPECT_EQ(waited_, 0);
+  EXPECT_EQ(Run({"elenco", "--utente", "mario"}, {"x"}), 2);
   EXPECT_EQ(waited_, 2000);
   EXPECT_NE(terminal_.err.find("Troppe password errate di seguito: attesa di 2 secondi."), std::string::npos)
       << terminal_.err;

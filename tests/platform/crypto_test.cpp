@@ -57,7 +57,9 @@ TEST(PlatformCrypto, Pbkdf2MatchesPublishedValues) {
   for (const Case& c : cases) {
     std::vector<uint8_t> out(c.length);
     ASSERT_EQ(Pbkdf2HmacSha256(Bytes(c.password), Bytes(c.salt), c.iterations, out), 0) << c.password.size();
-    if (c.derived != nullptr) EXPECT_EQ(out, Published(c.derived));
+    if (c.derived != nullptr) {
+      EXPECT_EQ(out, Published(c.derived));
+    }
   }
   std::vector<uint8_t> out(16);
   EXPECT_EQ(Pbkdf2HmacSha256(Bytes("x"), Bytes("salt"), 0, out), 5);
