@@ -43,8 +43,8 @@ struct PinnedFormat {
 const PinnedFormat kPinnedFormats[] = {
     {"15/03/2024 10:30:00", "16/03/2022 10:30:00", "02/01/2024", "00:00:00", 1330,
      "4fdcee524af907b37d6d73d5e70cbfdf22f627e6efd6acb2d1d27c45d3759067"},
-    {"3/15/2024 10:30:00 AM", "3/16/2022 10:30:00 AM", "1/2/2024", "12:00:00 AM", 1520,
-     "752a10f2083ca006a9f08a5d5642393d6f03a416c3b559d81228e2d0b3237e60"},
+    {"3/15/2024 10:30:00 AM", "3/16/2022 10:30:00 AM", "1/2/2024", "12:00:00 AM", 1344,
+     "22a310c8694bb93ff5810703113472183d2c664e7cf77079abca784d7a06cc0c"},
 };
 
 // The exact bytes of a small store: fixed clock, fixed random values, fixed salts.

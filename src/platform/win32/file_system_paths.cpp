@@ -28,12 +28,15 @@ int32_t DeleteFile(const std::string& path) {
 int32_t ReplaceFile(const std::string& source, const std::string& target) {
   if (win32::IsReadOnlyFile(target.c_str())) return err::PathFileAccess;
   // An existing target keeps its attributes and access list; its readers that share
-  // deletion do not stand in the way.
-  if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  // deletion do not stand in the way. The attributes are set again as well: not every
+  // implementation of the replace carries them over.
+  const DWORD kept = ::GetFileAttributesA(target.c_str());
+  if (kept != INVALID_FILE_ATTRIBUTES) {
     const std::wstring wideTarget = win32::AnsiToWide(target);
     const std::wstring wideSource = win32::AnsiToWide(source);
     if (::ReplaceFileW(wideTarget.c_str(), wideSource.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                        nullptr)) {
+      (void)::SetFileAttributesA(target.c_str(), kept);
       return err::Ok;
     }
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) return LastFileError(FileOp::Delete);
