@@ -1,10 +1,12 @@
 // The user store: loading and saving whole stores (a typical office and the largest store
-// the cipher accepts) and the password search over a typical office's accounts, with the
-// product's password hash rounds. Keys come from the product configuration beside the
+// the cipher accepts), the cost of a password hash with the product's rounds and of the
+// check of a new password, and how many accounts and history entries the store holds. Keys come from the product configuration beside the
 // executable; stores go to a scratch folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -86,7 +88,7 @@ void TimeLoadAndSave(benchmark::State& state, CUsers& users) {
 
 void BM_LoadAndSave_Office(benchmark::State& state) {
   ScratchStore scratch;
-  auto users = scratch.NewUsers();
+  auto users = scratch.NewUsers(1);  // the rounds do not change what is loaded and saved
   AddAccounts(*users, 150, 250);
   TimeLoadAndSave(state, *users);
 }
@@ -97,7 +99,9 @@ void BM_LoadAndSave_Largest(benchmark::State& state) {
   auto users = scratch.NewUsers(1);
   FillToTheLimit(*users);
   // History entries of 150-character names cost under 250 characters each.
-  while (users->UdtToString2().size() + 250 <= kLargestText) (void)users->AddOld(std::string(150, 'h'), "p");
+  for (int32_t i = 0; users->UdtToString2().size() + 250 <= kLargestText; ++i) {
+    (void)users->AddOld(std::string(150, 'h') + std::to_string(i), "p");
+  }
   users->ActiveUsr(std::string(kLargestText, 'a'));
   if (users->UdtToString().size() != kLargestText) {
     state.SkipWithError("account text not at the limit");
@@ -107,19 +111,67 @@ void BM_LoadAndSave_Largest(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndSave_Largest)->Unit(benchmark::kMillisecond);
 
-// The worst case of the logon's search: a password that no account has.
-void BM_FindPass_150Accounts(benchmark::State& state) {
-  ScratchStore scratch;
-  auto users = scratch.NewUsers();
-  AddAccounts(*users, 150, 0);
-  for (auto _ : state) benchmark::DoNotOptimize(users->FindPass("nessuna"));
-  state.counters["iterations_per_hash"] = vlm::kPasswordIterations;
-}
-BENCHMARK(BM_FindPass_150Accounts)->Unit(benchmark::kMillisecond);
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
+// One timed run per repetition, reported as min, median and max.
+benchmark::internal::Benchmark* Spread(benchmark::internal::Benchmark* b) {
+  return b->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(15)
+      ->ComputeStatistics("min", Min)
+      ->ComputeStatistics("max", Max)
+      ->ReportAggregatesOnly(true);
+}
+
+// A new password's hash with the product's rounds.
 void BM_HashOnePassword(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vlm::HashPasswordText("password", vlm::kPasswordIterations));
+  state.counters["rounds"] = vlm::kPasswordIterations;
 }
-BENCHMARK(BM_HashOnePassword)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HashOnePassword)->Apply([](benchmark::internal::Benchmark* b) { Spread(b); });
+
+// What a password change checks: the current password and a history of 10 entries.
+void BM_CheckNewPasswordAgainstHistoryOf10(benchmark::State& state) {
+  ScratchStore scratch;
+  auto users = scratch.NewUsers();
+  (void)users->AddUser("utente", "attuale-1", 2, 0, 90, 180);
+  users->Index(1);
+  for (int32_t i = 0; i < 10; ++i) (void)users->AddOld("utente", "vecchia-" + std::to_string(i));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(users->CheckPass("nuova-password"));
+    benchmark::DoNotOptimize(users->FindOld("utente", "nuova-password"));
+  }
+  state.counters["history"] = users->OldCount();
+}
+BENCHMARK(BM_CheckNewPasswordAgainstHistoryOf10)->Apply([](benchmark::internal::Benchmark* b) { Spread(b); });
+
+// How much the store holds: accounts of typical names, and for a number of accounts how
+// many history entries each user can keep before the oldest are dropped (the counters).
+void BM_Capacity(benchmark::State& state) {
+  const auto accounts = static_cast<int32_t>(state.range(0));
+  ScratchStore scratch;
+  for (auto _ : state) {
+    CUsers::Setup setup;
+    setup.storePath = "unused";
+    setup.passwordIterations = 1;
+    setup.historyDepth = 24;
+    CUsers users(setup);
+    int32_t maxAccounts = 0;
+    while (users.UdtToString().size() <= kLargestText) {
+      (void)users.AddUser("utente" + std::to_string(100 + maxAccounts), "password", 2, 0, 90, 180);
+      ++maxAccounts;
+    }
+    state.counters["max_accounts"] = maxAccounts - 1;
+    int32_t rounds = 0;
+    for (; rounds < 24; ++rounds) {
+      for (int32_t i = 0; i < accounts; ++i) (void)users.AddOld("utente" + std::to_string(100 + i), "p" + std::to_string(rounds));
+      if (users.UdtToString2().size() > kLargestText) break;
+    }
+    state.counters["accounts"] = accounts;
+    state.counters["history_per_user"] = rounds;
+  }
+}
+BENCHMARK(BM_Capacity)->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Arg(250)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

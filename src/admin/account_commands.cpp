@@ -16,6 +16,8 @@ constexpr int32_t kDefaultDayPass = 90;
 constexpr int32_t kDefaultDayStop = 180;
 constexpr int32_t kMaxDays = 36500;
 constexpr size_t kMaxNameLength = 64;
+// Days a password set by an administrator counts as old: as a new account's first one.
+constexpr int32_t kFirstPasswordAgeDays = 730;
 const std::set<std::string> kAccountFieldOptions = {"admin", "privilegio", "giorni-password", "giorni-inattivita"};
 
 void Check(int32_t rc, const std::string& what) {
@@ -143,6 +145,12 @@ Exit AddAccount(const Environment& env, const CommandLine& line) {
   if (!newStore) session.Authenticate();
   if (users.FindUser(name, false) != 0) Fail(Exit::Refused, "Esiste gi\xE0 un utente di nome " + name + ".");
   Check(users.AddUser(name, password, privilege, CStatusUser::Attivo(), dayPass, dayStop), "aggiungere l'utente");
+  // The first administrator chose the password himself; anyone else's was chosen by an
+  // administrator and counts as old (replaced at the first logon).
+  if (newStore) {
+    users.Index(users.Count());
+    users.LastPass((env.clock != nullptr ? *env.clock : DefaultClock()).Now());
+  }
   // Every password goes into the history as it is set, so it is refused once replaced.
   if (const std::optional<int32_t> rc = users.AddOld(name, password)) Check(*rc, "registrare la password");
   session.Save();
@@ -202,6 +210,9 @@ Exit ChangePassword(const Environment& env, const CommandLine& line) {
   CheckShape(line, 1, 1, 1);
   StoreSession session(env, line);
   session.AskAdministrator();
+  // An administrator whose password has expired may still replace it.
+  const bool own = Trim(line.Word(1)) == Trim(line.Value("utente").value_or(""));
+  if (own) session.ExpiredPasswordAllowed();
   const std::string password = AskNewPassword(*env.terminal, Trim(line.Word(1)));
   CUsers& users = session.TakeAsAdministrator();
   const int32_t id = SelectAccount(users, line.Word(1));
@@ -212,6 +223,9 @@ Exit ChangePassword(const Environment& env, const CommandLine& line) {
   Check(users.EditUser(id, name, password, users.Priv(), users.Stato(), users.DayPass(), users.DayStop(), kZeroDate,
                        kZeroDate),
         "cambiare la password");
+  // A password an administrator chooses for someone else is known to two people: its
+  // owner replaces it at the next logon, as a new account's first password.
+  if (!own) users.LastPass(AddDays((env.clock != nullptr ? *env.clock : DefaultClock()).Now(), -kFirstPasswordAgeDays));
   if (const std::optional<int32_t> rc = users.AddOld(name, password)) Check(*rc, "registrare la password");
   session.Save();
   env.terminal->Out("Password di " + name + " cambiata.\n");

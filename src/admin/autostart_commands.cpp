@@ -70,7 +70,7 @@ Exit AutoStart(const Environment& env, const CommandLine& line) {
   if (action != "mostra" && action != "attiva" && action != "rimuovi") {
     Fail(Exit::Usage, "avvio-automatico vuole attiva, mostra oppure rimuovi: " + action);
   }
-  StoreSession session(env, line);
+  StoreSession session(env, line, StoreScope::System);
   if (action == "mostra") {
     Show(env, session.Users());
     return Exit::Ok;

@@ -11,7 +11,7 @@ namespace {
 // Options that take a value; every other known option is a flag.
 const std::set<std::string> kValueOptions = {"utente",          "archivio",          "cartella-log", "attesa",
                                              "giorni-password", "giorni-inattivita", "privilegio",   "giorni"};
-const std::set<std::string> kFlagOptions = {"admin", "tsv", "conferma", "forza"};
+const std::set<std::string> kFlagOptions = {"admin", "tsv", "conferma", "forza", "sovrascrivi"};
 
 [[noreturn]] void UsageFailure(const std::string& message) {
   Fail(Exit::Usage, message + "\nPer l'elenco dei comandi: VelmoranAdm aiuto");

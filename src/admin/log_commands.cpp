@@ -88,8 +88,11 @@ Exit CopyDay(const Environment& env, const CommandLine& line) {
   CCryptLog log(CCryptLog::Setup{env.clock, nullptr});
   const std::string folder = OpenLog(log, line, 0);
   CopyLogReport report;
-  const int32_t rc = log.CopyLog(day, target, &report);
+  const int32_t rc = log.CopyLog(day, target, &report, line.Has("sovrascrivi"));
   if (rc == err::FileNotFound) Fail(Exit::Failure, "Nessun log del " + IsoDay(day) + " in " + folder + ".");
+  if (rc == err::FileAlreadyExists) {
+    Fail(Exit::Refused, "Il file " + target + " esiste gi\xE0: nulla \xE8 stato scritto (--sovrascrivi per sostituirlo).");
+  }
   if (rc != 0) Fail(Exit::Failure, "Impossibile copiare il log del " + IsoDay(day) + " in " + target + " (" + ErrorText(rc) + ").");
   env.terminal->Out("Log del " + IsoDay(day) + " copiato in " + target + ": " + std::to_string(report.lines) +
                     " righe.\n");
@@ -113,10 +116,16 @@ Exit RemoveOldDays(const Environment& env, const CommandLine& line) {
   }
   CCryptLog log(CCryptLog::Setup{env.clock, nullptr});
   const std::string folder = OpenLog(log, line, keep);
-  if (const int32_t rc = log.DelLog(); rc != 0) {
+  std::vector<std::string> foreign;
+  if (const int32_t rc = log.DelLog(&foreign); rc != 0) {
     Fail(Exit::Failure, "Impossibile rimuovere i log vecchi di " + folder + " (" + ErrorText(rc) + ").");
   }
   env.terminal->Out("Rimossi da " + folder + " i log di pi\xF9 di " + std::to_string(keep) + " giorni fa.\n");
+  if (foreign.empty()) return Exit::Ok;
+  std::sort(foreign.begin(), foreign.end());
+  std::string kept = "File lasciati al loro posto perch\xE9 non sono log (" + std::to_string(foreign.size()) + "):\n";
+  for (const std::string& file : foreign) kept += "  " + file + "\n";
+  env.terminal->Out(kept);
   return Exit::Ok;
 }
 }  // namespace
@@ -127,13 +136,13 @@ Exit Logs(const Environment& env, const CommandLine& line) {
     Fail(Exit::Usage, "log vuole giorni, copia oppure pulisci: " + action);
   }
   if (action == "copia") {
-    CheckShape(line, 2, 2, 2);
+    CheckShape(line, 2, 2, 2, {"sovrascrivi"});
     (void)DayOperand(line.Word(2));
   } else {
     CheckShape(line, 2, 0, 0, {action == "pulisci" ? "giorni" : "tsv"});
   }
   // The logs tell what users did: only an administrator reads or removes them.
-  StoreSession session(env, line);
+  StoreSession session(env, line, StoreScope::System);
   (void)session.LoadAsAdministrator();
   if (action == "copia") return CopyDay(env, line);
   if (action == "pulisci") return RemoveOldDays(env, line);

@@ -8,6 +8,8 @@
 #include "checker/mopt.h"
 #include "common/ansi.h"
 #include "common/app_error.h"
+#include "users/password_policy.h"
+#include "users/users.h"
 
 namespace vlm::adm {
 
@@ -25,13 +27,15 @@ const SettingRule kRules[] = {
     {MOpt::kAutolk, 0, INT32_MAX, "i secondi di inattivit\xE0 prima del blocco (0 = nessun blocco)"},
     {MOpt::kWriteLog, 0, 1, "1 per registrare le finestre nel log, 0 per non farlo"},
     {MOpt::kMaxDaysLog, 0, kMaxLogDays, "i giorni per cui i log restano sul disco"},
+    {kHistoryDepthSetting, kMinHistoryDepth, kMaxHistoryDepth,
+     "quante delle ultime password di ogni utente sono rifiutate (da 0 a 24)"},
 };
 
 const SettingRule& RuleNamed(const std::string& name) {
   for (const SettingRule& rule : kRules) {
     if (ToLower(name) == ToLower(rule.name)) return rule;
   }
-  Fail(Exit::Usage, "Impostazione sconosciuta: " + name + " (sono Autolk, WriteLog e MaxDaysLog).");
+  Fail(Exit::Usage, "Impostazione sconosciuta: " + name + " (sono Autolk, WriteLog, MaxDaysLog e PassHistory).");
 }
 
 // What the checker makes of the setting, as a person reads it.
@@ -45,6 +49,11 @@ std::string Meaning(const MOpt::Settings& settings, const SettingRule& rule) {
     }
     if (name == MOpt::kWriteLog) {
       return settings.WriteLog() ? "finestre registrate nel log" : "finestre non registrate";
+    }
+    if (name == kHistoryDepthSetting) {
+      CUsers::Setup setup;
+      setup.storePath = "-";  // only the setting is read
+      return "rifiutate le ultime " + std::to_string(CUsers(setup).HistoryDepth()) + " password di ogni utente";
     }
     return "log conservati per " + std::to_string(settings.MaxDaysLog()) + " giorni";
   } catch (const AppError&) {
@@ -75,7 +84,7 @@ Exit CheckerSettings(const Environment& env, const CommandLine& line) {
   if (!WholeNumber(value, rule.min, rule.max)) {
     Fail(Exit::Refused, std::string(rule.name) + " vuole " + rule.valueHelp + ": " + line.Word(2));
   }
-  StoreSession session(env, line);
+  StoreSession session(env, line, StoreScope::System);
   (void)session.LoadAsAdministrator();
   if (const int16_t rc = settings.Save(rule.name, value); rc != 0) {
     Fail(Exit::Failure, "Impossibile scrivere " + std::string(rule.name) + " nel registro (codice " +

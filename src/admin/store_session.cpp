@@ -4,6 +4,8 @@
 #include "common/ansi.h"
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
+#include "logon/logon_rules.h"
+#include "platform/file_system.h"
 
 namespace vlm::adm {
 
@@ -15,11 +17,26 @@ constexpr int32_t kMaxWaitSeconds = 600;
 const char kDenied[] =
     "Accesso negato: nome o password errati, oppure l'utente non \xE8 un amministratore attivo.";
 
-std::unique_ptr<CUsers> MakeUsers(const Environment& env, const CommandLine& line) {
+std::unique_ptr<CUsers> MakeUsers(const Environment& env, const CommandLine& line, StoreScope scope) {
   CUsers::Setup setup;
   setup.clock = env.clock;
-  setup.storePath = line.Value("archivio").value_or("");
+  if (scope == StoreScope::Accounts) setup.storePath = line.Value("archivio").value_or("");
   return std::make_unique<CUsers>(std::move(setup));
+}
+
+// The wrong administrator passwords in a row so far, as the file beside the store says.
+int32_t FailuresIn(const std::string& file) {
+  platform::File in;
+  if (platform::OpenFile(file, platform::Access::Read, platform::Share::ReadWrite, platform::Disposition::OpenExisting,
+                         in) != err::Ok) {
+    return 0;
+  }
+  std::vector<uint8_t> bytes(16);
+  size_t got = 0;
+  if (in.Read(bytes, got) != err::Ok) return 0;
+  int32_t count = 0;
+  for (size_t i = 0; i < got && bytes[i] >= '0' && bytes[i] <= '9' && count < 1000; ++i) count = count * 10 + (bytes[i] - '0');
+  return count;
 }
 
 // The hand-over's failures as the program's failures.
@@ -41,8 +58,8 @@ StoreClaim Claimed(HandOverResult taken, int32_t timeoutMs) {
 
 std::string ErrorText(int32_t number) { return "errore " + std::to_string(number) + ": " + err::Description(number); }
 
-StoreSession::StoreSession(const Environment& env, const CommandLine& line)
-    : env_(env), line_(line), users_(MakeUsers(env, line)) {}
+StoreSession::StoreSession(const Environment& env, const CommandLine& line, StoreScope scope)
+    : env_(env), line_(line), users_(MakeUsers(env, line, scope)) {}
 
 StoreSession::~StoreSession() {
   users_.reset();
@@ -100,15 +117,64 @@ CUsers& StoreSession::TakeForChange(bool mayBeMissing) {
   return *users_;
 }
 
+std::string StoreSession::FailureFile() const {
+  const std::string& store = users_->StorePath();
+  const size_t slash = store.find_last_of(platform::kPathSeparator);
+  return (slash == std::string::npos ? std::string() : store.substr(0, slash + 1)) + "VelmoranAdm.tentativi";
+}
+
+void StoreSession::WaitAfterFailures() const {
+  const int32_t seconds = logon::FailureDelaySeconds(FailuresIn(FailureFile()));
+  if (seconds <= 0) return;
+  env_.terminal->Err("Troppe password errate di seguito: attesa di " + SecondsText(seconds * 1000) + ".\n");
+  env_.pause(seconds * 1000);
+}
+
+void StoreSession::CountFailure() const {
+  const std::string text = std::to_string(FailuresIn(FailureFile()) + 1);
+  platform::File out;
+  if (platform::OpenFile(FailureFile(), platform::Access::Write, platform::Share::None,
+                         platform::Disposition::CreateAlways, out, platform::Visibility::OwnerOnly) == err::Ok) {
+    (void)out.Write(std::vector<uint8_t>(text.begin(), text.end()));
+  }
+}
+
+void StoreSession::CheckPeriods(CUsers& users) const {
+  const Date now = (env_.clock != nullptr ? *env_.clock : DefaultClock()).Now();
+  if (logon::PeriodExceeded(users.DayStop(), users.LastLogin(), now)) {
+    // As at logon, the last active administrator is never shut out for inactivity.
+    if (users.ActiveAdministrators() > 1) {
+      Fail(Exit::Access, "L'amministratore " + users.User() + " non accede da pi\xF9 di " +
+                             std::to_string(users.DayStop()) +
+                             " giorni: un altro amministratore deve riattivarlo (VelmoranAdm riattiva).");
+    }
+    env_.terminal->Err("Attenzione: " + users.User() +
+                       " \xE8 l'ultimo amministratore attivo e resta attivo nonostante l'inattivit\xE0.\n");
+  }
+  if (!expiredAllowed_ && logon::PeriodExceeded(users.DayPass(), users.LastPass(), now)) {
+    Fail(Exit::Access, "La password dell'amministratore " + users.User() +
+                           " \xE8 scaduta: cambiarla prima con VelmoranAdm password " + users.User() + " --utente " +
+                           users.User());
+  }
+}
+
 void StoreSession::Authenticate() {
   if (!adminPassword_) AskAdministrator();
+  WaitAfterFailures();
   CUsers& users = *users_;
   const int32_t id = users.FindUser(adminName_, false);
-  if (id == 0) Fail(Exit::Access, kDenied);
-  users.Index(id);
-  const bool ok = users.Priv() == priv::Amministratore && users.Stato() == CStatusUser::Attivo() &&
+  if (id != 0) users.Index(id);
+  const bool ok = id != 0 && users.Priv() == priv::Amministratore && users.Stato() == CStatusUser::Attivo() &&
                   users.CheckPass(*adminPassword_);
-  if (!ok) Fail(Exit::Access, kDenied);
+  if (!ok) {
+    CountFailure();
+    Fail(Exit::Access, kDenied);
+  }
+  (void)platform::DeleteFile(FailureFile());
+  CheckPeriods(users);
+  // A password kept as given, or with fewer rounds, gets today's hash; a command that
+  // changes the store saves it with its change.
+  (void)users.RenewPass(*adminPassword_);
 }
 
 CUsers& StoreSession::TakeAsAdministrator() {

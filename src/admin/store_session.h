@@ -18,9 +18,14 @@ namespace vlm::adm {
 // "errore 53: Impossibile trovare il file" for a run-time error number.
 [[nodiscard]] std::string ErrorText(int32_t number);
 
+// Which store a command works on. The system's commands (settings, auto-start, logs)
+// act on this machine, so only an administrator of the system's store may give them,
+// whatever --archivio names; account commands work on the store --archivio names.
+enum class StoreScope { Accounts, System };
+
 class StoreSession {
  public:
-  StoreSession(const Environment& env, const CommandLine& line);
+  StoreSession(const Environment& env, const CommandLine& line, StoreScope scope = StoreScope::Accounts);
   ~StoreSession();
   StoreSession(const StoreSession&) = delete;
   StoreSession& operator=(const StoreSession&) = delete;
@@ -38,8 +43,13 @@ class StoreSession {
   CUsers& TakeForChange(bool mayBeMissing = false);
 
   // Checks the credentials asked by AskAdministrator against the loaded store: an active
-  // administrator with that password. Ends with an access failure otherwise.
+  // administrator with that password, used within DayStop (unless the last active one)
+  // and with a password within DayPass (unless ExpiredPasswordAllowed). Ends with an
+  // access failure otherwise. From the third wrong password in a row, counted across runs
+  // in a file beside the store, the check waits first: 2, 4, 8 ... up to 60 seconds.
   void Authenticate();
+  // The command changes the administrator's own password: an expired one may do that.
+  void ExpiredPasswordAllowed() { expiredAllowed_ = true; }
 
   // The usual order: the administrator's password (unless asked already), then the store
   // taken for a change or loaded for reading, then the check of the credentials.
@@ -53,6 +63,10 @@ class StoreSession {
 
  private:
   void LoadInto(bool mayBeMissing);
+  void WaitAfterFailures() const;
+  void CountFailure() const;
+  void CheckPeriods(CUsers& users) const;
+  [[nodiscard]] std::string FailureFile() const;
 
   const Environment& env_;
   const CommandLine& line_;
@@ -62,6 +76,7 @@ class StoreSession {
   std::unique_ptr<CUsers> users_;
   std::string adminName_;
   std::optional<std::string> adminPassword_;
+  bool expiredAllowed_ = false;
 };
 
 // Asks a new password twice; ends with a refusal when the two differ or the password is

@@ -91,7 +91,7 @@ int32_t CCryptLog::Add(const std::string& sText) {
     const std::string line = LineOf(sText);
     platform::File file;
     if (const int32_t rc = platform::OpenFile(logFile_, platform::Access::Write, platform::Share::ReadWrite,
-                                              platform::Disposition::OpenAlways, file);
+                                              platform::Disposition::OpenAlways, file, platform::Visibility::OwnerOnly);
         rc != err::Ok) {
       return rc;
     }
@@ -100,7 +100,7 @@ int32_t CCryptLog::Add(const std::string& sText) {
   });
 }
 
-int32_t CCryptLog::DelLog() {
+int32_t CCryptLog::DelLog(std::vector<std::string>* foreign) {
   return TrappedResult([&] {
     // A negative number of days has no day to compare with.
     if (maxDays_ < 0) return err::TypeMismatch;
@@ -116,8 +116,11 @@ int32_t CCryptLog::DelLog() {
     }
     for (int32_t i = 1; i <= fileCount; ++i) {
       const std::string base = KorCommon::PathInfo(files[i], 3);
-      const std::string digits = base.size() > prefix_.size() ? base.substr(prefix_.size()) : std::string();
-      if (log_detail::LeadingDigitsValue(digits) < limit) (void)KorCommon::KillFile(files[i], false);
+      if (!log_detail::IsLogName(base)) {
+        if (foreign != nullptr) foreign->push_back(files[i]);
+        continue;
+      }
+      if (log_detail::LeadingDigitsValue(base.substr(1)) < limit) (void)KorCommon::KillFile(files[i], false);
     }
     return err::Ok;
   });
@@ -177,7 +180,7 @@ std::string CCryptLog::PlainText(const std::string& source, CopyLogReport& repor
   return plain;
 }
 
-int32_t CCryptLog::CopyLog(Date dtDate, const std::string& sPathName, CopyLogReport* report) {
+int32_t CCryptLog::CopyLog(Date dtDate, const std::string& sPathName, CopyLogReport* report, bool fReplace) {
   CopyLogReport local;
   CopyLogReport& seen = report != nullptr ? *report : local;
   seen = {};
@@ -191,14 +194,18 @@ int32_t CCryptLog::CopyLog(Date dtDate, const std::string& sPathName, CopyLogRep
                                             platform::Disposition::OpenExisting, in);
     if (readResult == err::Ok) readResult = ReadWhole(in, content);
     in.Close();
+    // A day that cannot be read leaves the target alone: a copy that does not exist must
+    // not cost an existing file its content.
+    if (readResult != err::Ok) return readResult;
 
     platform::File out;
     if (const int32_t rc = platform::OpenFile(sPathName, platform::Access::Write, platform::Share::Read,
-                                              platform::Disposition::CreateAlways, out);
+                                              fReplace ? platform::Disposition::CreateAlways
+                                                       : platform::Disposition::CreateNew,
+                                              out, platform::Visibility::OwnerOnly);
         rc != err::Ok) {
       return rc;
     }
-    if (readResult != err::Ok) return readResult;
     return WriteText(out, PlainText(content, seen));
   });
 }

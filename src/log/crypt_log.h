@@ -50,10 +50,12 @@ class CCryptLog {
   // Appends one line to LogFile. 0, or the error number (the entry is then lost).
   [[nodiscard]] int32_t Add(const std::string& sText);
 
-  // Deletes every file of the folder tree whose date digits (after the prefix's length)
-  // lie before the day MaxDays days ago; files that cannot be deleted are skipped. 0, 13
-  // for a negative MaxDays (nothing deleted), or the error number.
-  [[nodiscard]] int32_t DelLog();
+  // Deletes the log files of the folder tree (names "L" or "F", then six digits of a day,
+  // any extension) dated before the day MaxDays days ago; files that cannot be deleted are
+  // skipped. Every other file stays, and is named in `foreign` when given: the tree may
+  // hold what is no log of this product. 0, 13 for a negative MaxDays (nothing deleted),
+  // or the error number.
+  [[nodiscard]] int32_t DelLog(std::vector<std::string>* foreign = nullptr);
 
   // The days that have a file of this object's mode and extension in this object's
   // folder: entries 1..lTot in listing order (not sorted), entry 0 the zero date; a single
@@ -61,10 +63,12 @@ class CCryptLog {
   // then not set).
   [[nodiscard]] int32_t GetAllDates(BoundedArray<Date>& dtDates, int32_t& lTot);
 
-  // Writes the day's file as plain text to sPathName (created or emptied). 0, or the error
-  // number; for a day without a file sPathName is left empty and the result is non-zero.
-  // Lines that do not decipher are copied unchanged and listed in `report` when given.
-  [[nodiscard]] int32_t CopyLog(Date dtDate, const std::string& sPathName, CopyLogReport* report = nullptr);
+  // Writes the day's file as plain text to sPathName: 0, or the error number. Nothing is
+  // created or emptied unless the day's file was read whole (53 for a day without one);
+  // an existing sPathName is replaced only with fReplace (58 otherwise). Lines that do
+  // not decipher are copied unchanged and listed in `report` when given.
+  [[nodiscard]] int32_t CopyLog(Date dtDate, const std::string& sPathName, CopyLogReport* report = nullptr,
+                                bool fReplace = true);
 
   // Days kept by the next DelLog.
   [[nodiscard]] int32_t MaxDays() const noexcept { return maxDays_; }

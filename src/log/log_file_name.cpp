@@ -42,4 +42,13 @@ int64_t LeadingDigitsValue(const std::string& text) {
   return value;
 }
 
+bool IsLogName(const std::string& base) {
+  if (base.size() != 1 + kDayDigits) return false;
+  if (base.front() != kCryptPrefix[0] && base.front() != kPlainPrefix[0]) return false;
+  for (size_t i = 1; i < base.size(); ++i) {
+    if (base[i] < '0' || base[i] > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace vlm::log_detail

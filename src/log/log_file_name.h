@@ -17,6 +17,10 @@ inline constexpr size_t kDayDigits = 6;
 [[nodiscard]] std::string DayFileName(const std::string& folder, const std::string& prefix, Date day,
                                       const std::string& extension);
 
+// True for the base name (no folder, no extension) of a log file of either mode: "L" or
+// "F" followed by exactly six digits.
+[[nodiscard]] bool IsLogName(const std::string& base);
+
 // The day of the "yymmdd" digits: two-digit years 00 to 29 are 2000 to 2029, 30 to 99 are
 // 1930 to 1999 (the platform's window). Nothing unless all six are digits of a real day.
 [[nodiscard]] std::optional<Date> DayOfDigits(const std::string& yymmdd);

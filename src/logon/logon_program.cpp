@@ -88,13 +88,14 @@ class LogonSession {
       return Again(text::kRefused);
     }
     failures_ = 0;
+    if (check.lastAdministratorKept && env_.recordEvent) env_.recordEvent(check.name, text::kLastAdministratorKept);
     switch (check.verdict) {
       case Verdict::Inactive:
         return Suspend(check);
       case Verdict::PasswordExpired:
         return ChangePassword(check, password);
       default:
-        return LogOn(check);
+        return LogOn(check, password);
     }
   }
 
@@ -109,10 +110,12 @@ class LogonSession {
     return written.outcome == WriteOutcome::Saved ? Again(text::kSuspended) : Again(WriteProblem(written));
   }
 
-  Step LogOn(const LogonCheck& check) {
+  Step LogOn(const LogonCheck& check, const std::string& password) {
     const Date now = clock_.Now();
     const WriteResult written = env_.store->Change([&](CUsers& users) {
       if (Recheck(users, check, now).verdict != Verdict::Granted) return false;
+      // A password kept as given, or hashed with fewer rounds, gets today's hash.
+      (void)users.RenewPass(password);
       RecordLogon(users, now);
       return true;
     });

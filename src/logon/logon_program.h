@@ -3,6 +3,7 @@
 // rules; then the program ends and the workstation is unlocked.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "common/clock.h"
 #include "logon/logon_store.h"
@@ -19,6 +20,8 @@ struct LogonEnvironment {
   std::function<void(int32_t)> pause;   // waits the given milliseconds (the delay after failures)
   const LogonStore* store = nullptr;
   int32_t handOverTimeoutMs = 5000;     // for the message when the checker does not answer
+  // Records an event of an account (nothing when empty).
+  std::function<void(const std::string& user, const std::string& text)> recordEvent;
 };
 
 enum class LogonEnd {

@@ -18,15 +18,27 @@ int64_t WholeDaysSince(Date from, Date now) { return SecondsBetween(from, now) /
 bool PeriodExceeded(int32_t days, Date since, Date now) { return days > 0 && WholeDaysSince(since, now) > days; }
 
 namespace {
+// True when the selected account is the only active administrator of the store.
+bool IsLastActiveAdministrator(const CUsers& users) {
+  return users.Priv() == priv::Amministratore && users.Stato() == CStatusUser::Attivo() &&
+         users.ActiveAdministrators() == 1;
+}
+
 // The verdict for the selected account, whose password has been verified.
 LogonCheck Judge(const CUsers& users, int32_t id, Date now) {
   LogonCheck check;
   check.account = id;
   check.name = users.User();
   check.passHash = users.Pass();
-  if (PeriodExceeded(users.DayStop(), users.LastLogin(), now)) {
+  const bool inactive = PeriodExceeded(users.DayStop(), users.LastLogin(), now);
+  if (inactive && IsLastActiveAdministrator(users)) {
+    // Suspending it would leave the store with nobody to administer it.
+    check.lastAdministratorKept = true;
+  } else if (inactive) {
     check.verdict = Verdict::Inactive;
-  } else if (PeriodExceeded(users.DayPass(), users.LastPass(), now)) {
+    return check;
+  }
+  if (PeriodExceeded(users.DayPass(), users.LastPass(), now)) {
     check.verdict = Verdict::PasswordExpired;
   } else {
     check.verdict = Verdict::Granted;

@@ -28,6 +28,9 @@ struct LogonCheck {
   int32_t account = 0;   // the account's number in the loaded store (0 when refused)
   std::string name;      // the account's stored name
   std::string passHash;  // the stored password as verified, to see that it has not changed meanwhile
+  // The account is the last active administrator and unused longer than DayStop: it is
+  // not suspended (nobody could reactivate it), and the event is to be recorded.
+  bool lastAdministratorKept = false;
 };
 
 // The rules for `name` (trimmed, exact case) and `password`. Selects the account.

@@ -18,6 +18,9 @@ inline constexpr char kLocked[] = "Postazione bloccata: inserire nome utente e p
 inline constexpr char kNoName[] = "Inserire il nome utente.";
 // One answer for an unknown, deleted or suspended account and for a wrong password.
 inline constexpr char kRefused[] = "Nome utente o password errati.";
+// The event recorded when the last active administrator, unused beyond DayStop, logs on.
+inline constexpr char kLastAdministratorKept[] =
+    "Ultimo amministratore attivo, inattivo oltre il limite: non sospeso, accesso consentito.";
 inline constexpr char kSuspended[] =
     "L'utente \xE8 stato sospeso perch\xE9 non accedeva da troppo tempo: rivolgersi a un amministratore.";
 inline constexpr char kMismatch[] = "Le due password non coincidono: riprovare.";

@@ -34,7 +34,12 @@ enum class Disposition : uint8_t {
   OpenExisting,  // fails with 53 when missing
   OpenAlways,    // creates when missing, keeps the content otherwise
   CreateAlways,  // creates or truncates
+  CreateNew,     // creates; fails with 58 when the file exists
 };
+
+// Who may read a file that an open creates (an existing file keeps its rights). POSIX:
+// OwnerOnly creates it with mode 0600; Windows: the folder's inherited rights either way.
+enum class Visibility : uint8_t { Shared, OwnerOnly };
 
 // File attribute bits, as the platform's directory search reports and takes them.
 namespace attr {
@@ -80,7 +85,7 @@ class File {
 };
 
 [[nodiscard]] int32_t OpenFile(const std::string& path, Access access, Share share,
-                               Disposition disposition, File& out);
+                               Disposition disposition, File& out, Visibility created = Visibility::Shared);
 
 // Length of a file by name (53 when it does not exist).
 [[nodiscard]] int32_t FileLength(const std::string& path, int64_t& length);

@@ -3,32 +3,66 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <random>
 #include <string_view>
 #include <vector>
 
 #include "common/ansi.h"
-#include "users/sha256.h"
+#include "common/app_error.h"
+#include "common/error_numbers.h"
+#include "platform/crypto.h"
 
 namespace vlm {
 
 namespace {
-constexpr std::string_view kPrefix = "$p5$";
-constexpr size_t kSaltBytes = 16;
-constexpr size_t kHashBytes = 16;
+constexpr std::string_view kPrefix = "$p6$";
+constexpr std::string_view kOldPrefix = "$p5$";
+constexpr size_t kOldBytes = 16;  // salt and hash of the earlier form
 // A stored count above this is refused rather than run: a damaged or hostile store must
 // not be able to stall every logon.
-constexpr int64_t kMaxIterations = 1'000'000;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr int64_t kMaxIterations = 10'000'000;
+constexpr char kAlphabet[] = "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-std::string ToHex(std::span<const uint8_t> bytes) {
+size_t EncodedSize(size_t bytes) { return (bytes * 8 + 5) / 6; }
+
+std::string Encode64(std::span<const uint8_t> bytes) {
   std::string text;
-  text.reserve(bytes.size() * 2);
+  uint32_t bits = 0;
+  int held = 0;
   for (const uint8_t b : bytes) {
-    text += kHexDigits[b >> 4];
-    text += kHexDigits[b & 15];
+    bits = (bits << 8) | b;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      text += kAlphabet[(bits >> held) & 63];
+    }
   }
+  if (held > 0) text += kAlphabet[(bits << (6 - held)) & 63];
   return text;
+}
+
+int Value64(char c) {
+  const char* found = std::find(kAlphabet, kAlphabet + 64, c);
+  return found == kAlphabet + 64 ? -1 : static_cast<int>(found - kAlphabet);
+}
+
+// Exactly `size` bytes in the alphabet, the spare bits of the last character zero (one
+// spelling per value).
+bool Decode64(std::string_view text, size_t size, std::vector<uint8_t>& bytes) {
+  if (text.size() != EncodedSize(size)) return false;
+  bytes.clear();
+  uint32_t bits = 0;
+  int held = 0;
+  for (const char c : text) {
+    const int v = Value64(c);
+    if (v < 0) return false;
+    bits = (bits << 6) | static_cast<uint32_t>(v);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      if (bytes.size() < size) bytes.push_back(static_cast<uint8_t>(bits >> held));
+    }
+  }
+  return bytes.size() == size && (bits & ((1u << held) - 1)) == 0;
 }
 
 int HexValue(char c) {
@@ -37,8 +71,7 @@ int HexValue(char c) {
   return -1;
 }
 
-// Exactly `size` bytes as upper-case hexadecimal digits.
-bool FromHex(std::string_view text, size_t size, std::vector<uint8_t>& bytes) {
+bool DecodeHex(std::string_view text, size_t size, std::vector<uint8_t>& bytes) {
   if (text.size() != size * 2) return false;
   bytes.assign(size, 0);
   for (size_t i = 0; i < size; ++i) {
@@ -53,32 +86,49 @@ bool FromHex(std::string_view text, size_t size, std::vector<uint8_t>& bytes) {
 struct ParsedHash {
   uint32_t iterations = 0;
   std::vector<uint8_t> salt;
-  std::vector<uint8_t> hash;
+  std::vector<uint8_t> digest;
+  size_t digestStart = 0;  // where the digest begins in the text
+  bool current = false;    // the "$p6$" form
 };
 
-bool Parse(std::string_view text, ParsedHash& parsed) {
-  if (!text.starts_with(kPrefix)) return false;
-  text.remove_prefix(kPrefix.size());
-  const size_t firstSep = text.find('$');
-  if (firstSep == std::string_view::npos || firstSep == 0) return false;
-  const std::string_view count = text.substr(0, firstSep);
-  if (count.front() == '0') return false;  // one spelling per count
-  int64_t iterations = 0;
-  const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), iterations);
-  if (ec != std::errc{} || end != count.data() + count.size() || iterations < 1 || iterations > kMaxIterations) {
-    return false;
-  }
-  const std::string_view rest = text.substr(firstSep + 1);
-  const size_t secondSep = rest.find('$');
-  if (secondSep == std::string_view::npos) return false;
-  parsed.iterations = static_cast<uint32_t>(iterations);
-  return FromHex(rest.substr(0, secondSep), kSaltBytes, parsed.salt) &&
-         FromHex(rest.substr(secondSep + 1), kHashBytes, parsed.hash);
+// "<count>$" at the start of `text`, one spelling per count.
+bool TakeCount(std::string_view& text, uint32_t& iterations) {
+  const size_t sep = text.find('$');
+  if (sep == std::string_view::npos || sep == 0 || text.front() == '0') return false;
+  int64_t count = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + sep, count);
+  if (ec != std::errc{} || end != text.data() + sep || count < 1 || count > kMaxIterations) return false;
+  iterations = static_cast<uint32_t>(count);
+  text.remove_prefix(sep + 1);
+  return true;
 }
 
-std::vector<uint8_t> Derive(const std::string& password, std::span<const uint8_t> salt, uint32_t iterations) {
+bool Parse(std::string_view text, ParsedHash& parsed) {
+  const std::string_view whole = text;
+  parsed.current = text.starts_with(kPrefix);
+  if (!parsed.current && !text.starts_with(kOldPrefix)) return false;
+  text.remove_prefix(kPrefix.size());
+  if (!TakeCount(text, parsed.iterations)) return false;
+  const size_t sep = text.find('$');
+  if (sep == std::string_view::npos) return false;
+  const std::string_view salt = text.substr(0, sep);
+  const std::string_view digest = text.substr(sep + 1);
+  parsed.digestStart = whole.size() - digest.size();
+  if (!parsed.current) return DecodeHex(salt, kOldBytes, parsed.salt) && DecodeHex(digest, kOldBytes, parsed.digest);
+  if (!Decode64(salt, kSaltBytes, parsed.salt)) return false;
+  for (const size_t size : {kAccountDigestBytes, kHistoryDigestBytes}) {
+    if (Decode64(digest, size, parsed.digest)) return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> Derive(const std::string& password, std::span<const uint8_t> salt, uint32_t iterations,
+                            size_t size) {
+  std::vector<uint8_t> derived(size);
   const std::vector<uint8_t> bytes = ToBytes(password);
-  return users_detail::Pbkdf2HmacSha256(bytes, salt, iterations, kHashBytes);
+  // A derivation the system refuses is raised: a false "wrong password" would lock out.
+  if (const int32_t rc = platform::Pbkdf2HmacSha256(bytes, salt, iterations, derived); rc != 0) Raise(rc);
+  return derived;
 }
 
 // Compares without stopping at the first difference.
@@ -88,37 +138,66 @@ bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<uint8_t>(a[i] ^ b[i]);
   return diff == 0;
 }
+
+std::string HashText(uint32_t iterations, std::span<const uint8_t> salt, std::span<const uint8_t> digest) {
+  return std::string(kPrefix) + std::to_string(iterations) + "$" + Encode64(salt) + "$" + Encode64(digest);
+}
 }  // namespace
 
 void SystemSalt(std::span<uint8_t> out) {
-  std::random_device entropy;
-  for (size_t i = 0; i < out.size();) {
-    uint32_t word = entropy();
-    for (int k = 0; k < 4 && i < out.size(); ++k, ++i, word >>= 8) out[i] = static_cast<uint8_t>(word);
-  }
+  if (const int32_t rc = platform::RandomBytes(out); rc != 0) Raise(rc);
 }
 
-std::string HashPasswordText(const std::string& password, int32_t iterations, const SaltSource& salt) {
-  const uint32_t rounds = static_cast<uint32_t>(std::clamp<int64_t>(iterations, 1, kMaxIterations));
+std::string HashPasswordText(const std::string& password, int32_t iterations, const SaltSource& salt,
+                             size_t digestBytes) {
+  const auto rounds = static_cast<uint32_t>(std::clamp<int64_t>(iterations, 1, kMaxIterations));
   std::array<uint8_t, kSaltBytes> saltBytes{};
   if (salt) {
     salt(saltBytes);
   } else {
     SystemSalt(saltBytes);
   }
-  const std::vector<uint8_t> hash = Derive(password, saltBytes, rounds);
-  return std::string(kPrefix) + std::to_string(rounds) + "$" + ToHex(saltBytes) + "$" + ToHex(hash);
+  return HashText(rounds, saltBytes, Derive(password, saltBytes, rounds, digestBytes));
 }
 
-bool VerifyPasswordText(const std::string& password, const std::string& hashText) {
+std::string HashPasswordTextLike(const std::string& password, const std::string& sameSaltAs) {
   ParsedHash parsed;
-  if (!Parse(hashText, parsed)) return false;
-  return SameBytes(Derive(password, parsed.salt, parsed.iterations), parsed.hash);
+  if (!Parse(sameSaltAs, parsed) || !parsed.current) Raise(err::InvalidCall);
+  return HashText(parsed.iterations, parsed.salt, Derive(password, parsed.salt, parsed.iterations, kHistoryDigestBytes));
+}
+
+bool VerifyPasswordText(const std::string& password, const std::string& stored) {
+  PasswordMatcher matcher(password);
+  return matcher.Matches(stored);
+}
+
+bool PasswordMatcher::Matches(const std::string& stored) {
+  ParsedHash parsed;
+  if (!Parse(stored, parsed)) return SameBytes(ToBytes(password_), ToBytes(stored));
+  // Texts hashed alike share everything before the digest, and their digest length.
+  const std::string key = stored.substr(0, parsed.digestStart) + std::to_string(parsed.digest.size());
+  if (key != lastKey_) {
+    const std::vector<uint8_t> derived = Derive(password_, parsed.salt, parsed.iterations, parsed.digest.size());
+    lastDigest_.assign(derived.begin(), derived.end());
+    lastKey_ = key;
+  }
+  return SameBytes(ToBytes(lastDigest_), parsed.digest);
 }
 
 bool IsPasswordHashText(const std::string& text) {
   ParsedHash parsed;
   return Parse(text, parsed);
+}
+
+bool IsCurrentPasswordHash(const std::string& stored, int32_t iterations) {
+  ParsedHash parsed;
+  return Parse(stored, parsed) && parsed.current && static_cast<int64_t>(parsed.iterations) >= iterations;
+}
+
+std::string HashTextSaltPart(const std::string& stored) {
+  ParsedHash parsed;
+  if (!Parse(stored, parsed) || !parsed.current) return {};
+  return stored.substr(0, parsed.digestStart);
 }
 
 }  // namespace vlm

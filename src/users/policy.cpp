@@ -92,33 +92,15 @@ int32_t CUsers::FindPass(const std::string& sPass) const {
   return 0;
 }
 
-bool CUsers::HaveAdmin() const {
+bool CUsers::HaveAdmin() const { return ActiveAdministrators() > 0; }
+
+int32_t CUsers::ActiveAdministrators() const {
+  int32_t admins = 0;
   for (int32_t n = 1; n <= tables_.count; ++n) {
     const UserRecord& r = RecordAt(tables_.users, n);
-    if (r.Priv == priv::Amministratore && r.Stato == CStatusUser::Attivo()) return true;
+    if (r.Priv == priv::Amministratore && r.Stato == CStatusUser::Attivo()) ++admins;
   }
-  return false;
-}
-
-std::optional<int32_t> CUsers::AddOld(const std::string& sUser, const std::string& sPass) {
-  const int32_t rc = TrappedResult([&] {
-    OldPassRecord& r = PlaceRecord(tables_.oldPass, NextNumber(tables_.oldCount));
-    r.User = Trim(sUser);
-    r.Pass = HashPassword(sPass);
-    r.Recorded = clock_->Now();
-    return err::Ok;
-  });
-  if (rc == err::Ok) return std::nullopt;
-  return rc;
-}
-
-int32_t CUsers::FindOld(const std::string& sUser, const std::string& sPass) const {
-  for (int32_t n = 1; n <= tables_.oldCount; ++n) {
-    const OldPassRecord& r = RecordAt(tables_.oldPass, n);
-    // The cheap name test first: only that user's entries cost a hash each.
-    if (r.User == sUser && VerifyPasswordText(sPass, r.Pass)) return n;
-  }
-  return 0;
+  return admins;
 }
 
 int32_t CUsers::DelOldPassList() {

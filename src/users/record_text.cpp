@@ -1,10 +1,14 @@
 #include "users/record_text.h"
 
+#include <algorithm>
+#include <climits>
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "common/numbers.h"
 #include "common/trapped_result.h"
+#include "users/password_hash.h"
 
 namespace vlm::users_detail {
 
@@ -110,14 +114,54 @@ std::string AccountText(const StoreTables& tables) {
   return text;
 }
 
-std::string HistoryText(const StoreTables& tables) {
-  std::string text;
+namespace {
+constexpr std::string_view kHashPrefix = "$p6$";
+// A user's history entries hashed alike, on one line: "$h6$<rounds>$<salt>$" and their
+// digests one after the other, oldest first, dated by the newest.
+constexpr std::string_view kPackedPrefix = "$h6$";
+constexpr size_t kHistoryDigestChars = 12;
+
+// The part entries share when they can go on one line with others; empty otherwise.
+std::string PackablePart(const std::string& pass) {
+  const std::string part = HashTextSaltPart(pass);
+  return !part.empty() && pass.size() == part.size() + kHistoryDigestChars ? part : std::string();
+}
+}  // namespace
+
+std::string HistoryText(const StoreTables& tables, int32_t* lines) {
+  // Lines in the order of their first entry: a user's entries hashed alike go together.
+  std::vector<std::vector<int64_t>> groups;
+  std::map<std::string, size_t> groupOf;
   for (int64_t n = 1; n <= tables.oldCount; ++n) {
     const OldPassRecord& r = RecordAt(tables.oldPass, n);
-    AppendNameAndPass(text, r.User, r.Pass);
-    AppendDate(text, r.Recorded);
+    const std::string part = PackablePart(r.Pass);
+    if (part.empty()) {
+      groups.push_back({n});
+      continue;
+    }
+    const auto [at, added] = groupOf.try_emplace(r.User + '\0' + part, groups.size());
+    if (added) groups.emplace_back();
+    groups[at->second].push_back(n);
+  }
+  std::string text;
+  for (const std::vector<int64_t>& group : groups) {
+    const OldPassRecord& first = RecordAt(tables.oldPass, group.front());
+    std::string pass = first.Pass;
+    Date recorded = first.Recorded;
+    if (group.size() > 1) {
+      const std::string part = PackablePart(first.Pass);
+      pass = std::string(kPackedPrefix) + part.substr(kHashPrefix.size());
+      for (const int64_t n : group) {
+        const OldPassRecord& r = RecordAt(tables.oldPass, n);
+        pass += r.Pass.substr(part.size());
+        recorded = std::max(recorded, r.Recorded);
+      }
+    }
+    AppendNameAndPass(text, first.User, pass);
+    AppendDate(text, recorded);
     text += kRecordEnd;
   }
+  if (lines != nullptr) *lines = static_cast<int32_t>(groups.size());
   return text;
 }
 
@@ -141,9 +185,39 @@ int32_t ParseAccountText(const std::string& text, StoreTables& tables, bool& emp
 }
 
 int32_t ParseHistoryText(const std::string& text, StoreTables& tables) {
-  return ParseRecords(text, tables.oldPass, [](OldPassRecord& r, const std::vector<std::string_view>& fields) {
-    r.Recorded = DateField(fields, 2);
+  int64_t entries = 0;
+  int64_t lines = 0;
+  const int32_t rc = TrappedResult([&] {
+    ForEachRecord(text, [&](int64_t, const std::vector<std::string_view>& fields) {
+      ++lines;
+      const std::string user(FieldAt(fields, 0));
+      const std::string pass(FieldAt(fields, 1));
+      std::vector<std::string> passes;
+      const size_t digestsAt = pass.rfind('$') + 1;
+      const size_t digestChars = pass.size() - digestsAt;
+      if (pass.starts_with(kPackedPrefix) && digestsAt > kPackedPrefix.size() && digestChars > 0 &&
+          digestChars % kHistoryDigestChars == 0) {
+        const std::string part = std::string(kHashPrefix) + pass.substr(kPackedPrefix.size(), digestsAt - kPackedPrefix.size());
+        for (size_t at = digestsAt; at < pass.size(); at += kHistoryDigestChars) {
+          passes.push_back(part + pass.substr(at, kHistoryDigestChars));
+        }
+      } else {
+        passes.push_back(pass);
+      }
+      const Date recorded = DateField(fields, 2);
+      for (std::string& one : passes) {
+        OldPassRecord& r = PlaceRecord(tables.oldPass, ++entries);
+        r.User = user;
+        r.Pass = std::move(one);
+        r.Recorded = recorded;
+      }
+    });
+    return err::Ok;
   });
+  // The file counts lines; a line of several entries adds the others.
+  const int64_t extra = entries - lines;
+  if (extra > 0) tables.oldCount = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, tables.oldCount + extra));
+  return rc;
 }
 
 }  // namespace vlm::users_detail

@@ -13,8 +13,10 @@ inline constexpr char kRecordEnd = '\x0D';
 
 // Records 1..count (entries 1..oldCount). A count beyond the table's room raises 9; a
 // date outside the date type raises its error.
+// A user's history entries hashed alike share one line ("$h6$<rounds>$<salt>$" and
+// their digests); `lines` receives the number of lines written.
 [[nodiscard]] std::string AccountText(const StoreTables& tables);
-[[nodiscard]] std::string HistoryText(const StoreTables& tables);
+[[nodiscard]] std::string HistoryText(const StoreTables& tables, int32_t* lines = nullptr);
 
 // False when a name of records 1..count or entries 1..oldCount holds a separator, which
 // would write a store that no longer reads back.
@@ -25,7 +27,9 @@ inline constexpr char kRecordEnd = '\x0D';
 // a text that holds no record end at all. The records before a failure stay filled.
 // `emptyList` tells that the text was empty: an empty list.
 [[nodiscard]] int32_t ParseAccountText(const std::string& text, StoreTables& tables, bool& emptyList);
-// The same for the history (three fields); an empty list leaves the history as it was.
+// The same for the history (three fields), a shared line giving one entry per digest:
+// the count read from the file grows by the entries beyond one a line. An empty list
+// leaves the history as it was.
 [[nodiscard]] int32_t ParseHistoryText(const std::string& text, StoreTables& tables);
 
 }  // namespace vlm::users_detail

@@ -78,8 +78,12 @@ LoadOutcome DecodeStore(std::span<const uint8_t> file, const StoreCodec& codec, 
     const std::string accountText = codec.Decode(accounts, lErr);
     if (lErr != err::Ok) return lErr;
     if (const int32_t rc = ParseAccountText(accountText, tables, outcome.accountListEmpty); rc != err::Ok) return rc;
-    // Only the account text's cipher failure counts; the others read as empty texts.
-    if (const int32_t rc = ParseHistoryText(codec.Decode(history, lErr), tables); rc != err::Ok) return rc;
+    // A history that does not decipher is damage, not an empty history: loaded as empty,
+    // the next save would erase every password a user may not choose again.
+    const std::string historyText = codec.Decode(history, lErr);
+    if (lErr != err::Ok) return err::TypeMismatch;
+    if (const int32_t rc = ParseHistoryText(historyText, tables); rc != err::Ok) return rc;
+    // The active user's name only labels log lines: one that does not decipher reads empty.
     tables.activeUsr = codec.Decode(active, lErr);
     return err::Ok;
   });
@@ -89,7 +93,8 @@ LoadOutcome DecodeStore(std::span<const uint8_t> file, const StoreCodec& codec, 
 int32_t EncodeStore(const StoreTables& tables, const StoreCodec& codec, std::vector<uint8_t>& file) {
   return TrappedResult([&] {
     const std::string accountText = AccountText(tables);
-    const std::string historyText = HistoryText(tables);
+    int32_t historyLines = 0;
+    const std::string historyText = HistoryText(tables, &historyLines);
     if (!NamesFitLayout(tables)) return err::InvalidCall;
     std::string accounts, history, active;
     if (const int32_t rc = codec.Encode(accountText, accounts); rc != err::Ok) return rc;
@@ -99,7 +104,7 @@ int32_t EncodeStore(const StoreTables& tables, const StoreCodec& codec, std::vec
     out.reserve(20 + accounts.size() + history.size() + active.size());
     AppendInt32(out, tables.count);
     AppendText(out, accounts);
-    AppendInt32(out, tables.oldCount);
+    AppendInt32(out, historyLines);
     AppendText(out, history);
     AppendText(out, active);
     file = std::move(out);

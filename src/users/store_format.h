@@ -17,6 +17,9 @@ namespace vlm::users_detail {
 
 // The layered cipher's enlargement of each of the store's texts.
 inline constexpr int32_t kStoreEnlarge = 100;
+// The longest plain text the layered cipher takes with that enlargement (its lengths are
+// 16-bit: text and enlargement together at most 32767 characters).
+inline constexpr size_t kMaxStoredPlainText = 32767 - kStoreEnlarge;
 
 // Enciphers and deciphers the store's texts under the data key.
 class StoreCodec {
@@ -40,7 +43,8 @@ struct LoadOutcome {
   bool accountListEmpty = false;  // the account text deciphered to an empty list
 };
 
-// Loads the store's bytes into `tables`, in file order: the counts take the file's values
+// Loads the store's bytes into `tables`, in file order (a history text that does not
+// decipher fails with 13): the counts take the file's values
 // as they are read, accounts and history entries are filled as they parse, and what came
 // before a failure stays. A length or count field that the file does not hold in full
 // fails with 62 (input past end of file) before anything is allocated for it.

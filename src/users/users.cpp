@@ -6,6 +6,7 @@
 #include "common/ansi.h"
 #include "common/caught_error.h"
 #include "common/kor_common.h"
+#include "common/trapped_result.h"
 #include "users/record_text.h"
 #include "users/store_format.h"
 
@@ -32,7 +33,7 @@ int32_t ReplaceWhole(const std::string& storePath, const std::vector<uint8_t>& c
   const std::string temporary = TemporaryPathBeside(storePath);
   platform::File out;
   int32_t rc = platform::OpenFile(temporary, platform::Access::Write, platform::Share::None,
-                                  platform::Disposition::CreateAlways, out);
+                                  platform::Disposition::CreateAlways, out, platform::Visibility::OwnerOnly);
   if (rc != err::Ok) return rc;
   rc = out.Write(content);
   if (rc == err::Ok) rc = out.Flush();
@@ -51,12 +52,20 @@ int32_t CheckWritable(const std::string& storePath) {
 }
 }  // namespace
 
+int32_t OpenStoreForReading(const std::string& storePath, platform::File& in) {
+  // Readers share writing and deletion, so that a save can put a new store in place
+  // meanwhile; only the deny-write lock stops a save.
+  return platform::OpenFile(storePath, platform::Access::Read, platform::Share::All,
+                            platform::Disposition::OpenExisting, in);
+}
+
 CUsers::CUsers() : CUsers(Setup{}) {}
 
 CUsers::CUsers(Setup setup)
     : clock_(setup.clock != nullptr ? setup.clock : &DefaultClock()),
       salt_(std::move(setup.salt)),
-      passwordIterations_(setup.passwordIterations) {
+      passwordIterations_(setup.passwordIterations),
+      historyDepth_(setup.historyDepth) {
   const ProductConfig& config = setup.config != nullptr ? *setup.config : ProductConfiguration();
   crypt_ = std::make_unique<CGenCrypt>(config, std::move(setup.random));
   dataKey_ = config.dataKey;
@@ -96,6 +105,8 @@ int32_t CUsers::UnlockFile() {
 int32_t CUsers::GetData() {
   (void)UnlockFile();
   const int32_t rc = LoadStore();
+  // A missing store is no damage: a program may create it.
+  loadDamage_ = rc == err::FileNotFound ? 0 : rc;
   (void)LockFile();
   return rc;
 }
@@ -104,9 +115,7 @@ int32_t CUsers::LoadStore() {
   std::vector<uint8_t> bytes;
   try {
     platform::File in;
-    if (const int32_t rc = platform::OpenFile(storePath_, platform::Access::Read, platform::Share::ReadWrite,
-                                              platform::Disposition::OpenExisting, in);
-        rc != err::Ok) {
+    if (const int32_t rc = OpenStoreForReading(storePath_, in); rc != err::Ok) {
       return rc;
     }
     int64_t length = 0;
@@ -126,9 +135,13 @@ int32_t CUsers::LoadStore() {
 }
 
 int32_t CUsers::SaveData() {
+  if (loadDamage_ != err::Ok) return loadDamage_;
   (void)UnlockFile();
   PackLists();
-  const int32_t rc = WriteStore();
+  const int32_t rc = TrappedResult([&] {
+    ReadyHistoryForSave();
+    return WriteStore();
+  });
   (void)LockFile();
   return rc;
 }
@@ -195,6 +208,13 @@ void CUsers::Stato(int32_t lNew) { Selected().Stato = lNew; }
 std::string CUsers::Stato_D() const { return CStatusUser::Status_D(Selected().Stato); }
 
 bool CUsers::CheckPass(const std::string& sPass) const { return VerifyPasswordText(sPass, Selected().Pass); }
+
+bool CUsers::RenewPass(const std::string& sPass) {
+  UserRecord& r = Selected();
+  if (IsCurrentPasswordHash(r.Pass, passwordIterations_) || !VerifyPasswordText(sPass, r.Pass)) return false;
+  r.Pass = HashPassword(sPass);
+  return true;
+}
 
 std::string CUsers::HashPassword(const std::string& sPass) const {
   return HashPasswordText(sPass, passwordIterations_, salt_);

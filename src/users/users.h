@@ -9,10 +9,13 @@
 // vlm::AppError: Index beyond Count (-1, "CUsers.Index"), a field of a negative Index (9),
 // DelUser beyond Count (9), a loop over a Count that the tables cannot hold (9).
 //
-// Passwords are never kept in the clear: the Pass field of an account and of a history
-// entry holds a salted PBKDF2-HMAC-SHA256 hash text ("$p5$<iterations>$<salt>$<hash>",
-// see password_hash.h). Writing Pass, AddUser, EditUser and AddOld hash the password they
-// are given; FindPass, FindOld, CheckPass and EditUser verify against the hash.
+// Passwords are not kept in the clear: the Pass field of an account and of a history
+// entry holds a salted PBKDF2-HMAC-SHA256 hash text (see password_hash.h). Writing Pass,
+// AddUser, EditUser and AddOld hash the password they are given; FindPass, FindOld,
+// CheckPass and EditUser verify against the hash. A store written by an older program of
+// the product holds passwords as given: they verify by exact comparison, an account's is
+// replaced by its hash through RenewPass once it has verified, and history entries are
+// hashed at the next save.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +32,9 @@
 
 namespace vlm {
 
+// Opens the store file the way every reader of the product does: 0 or the error number.
+[[nodiscard]] int32_t OpenStoreForReading(const std::string& storePath, platform::File& in);
+
 class CUsers {
  public:
   // What a program may change about an object; the defaults are the product's.
@@ -39,6 +45,8 @@ class CUsers {
     std::shared_ptr<RandomSource> random;        // the cipher's random values (uniform when null)
     SaltSource salt;                             // password salts (the system's entropy when empty)
     int32_t passwordIterations = kPasswordIterations;  // PBKDF2 rounds of newly hashed passwords
+    // Passwords remembered per user (the setting PassHistory, read at each use, when not given).
+    std::optional<int32_t> historyDepth;
   };
 
   // Creation: empty tables with room for 100 records, LockOnMe false, the store path
@@ -68,8 +76,10 @@ class CUsers {
 
   // Loads the store: 0, 53 when missing, 62 when a length or count field lies beyond the
   // file, the cipher's number when the account text does not decipher, 13 for text that
-  // is not hexadecimal, a field that does not convert or an account text that holds no
-  // record at all, 9 for a record with too few fields. A store whose account text is
+  // is not hexadecimal, a history text that does not decipher, a field that does not
+  // convert or an account text that holds no record at all, 9 for a record with too few
+  // fields. After a load that found damage, SaveData writes nothing and returns the
+  // load's number until a load succeeds: half a store never replaces a whole one. A store whose account text is
   // empty is deleted (and 0 returned); a damaged store is never deleted. What was read
   // before a failure stays in memory.
   [[nodiscard]] int32_t GetData();
@@ -119,6 +129,10 @@ class CUsers {
 
   // True when `sPass` is the password of the selected account (a negative Index raises 9).
   [[nodiscard]] bool CheckPass(const std::string& sPass) const;
+  // When `sPass` is the selected account's password and it is stored as given or with
+  // fewer rounds than new hashes get, stores its hash now (LastPass kept): true when it
+  // did. Called after a successful logon or administrator check, before the save.
+  bool RenewPass(const std::string& sPass);
 
   // --- Account operations (none writes the file but DelOldPassList and DestroyAll) ---
   // Appends an account: LastLogin now, LastPass now less 730 days. 0 or the error number.
@@ -140,8 +154,11 @@ class CUsers {
   [[nodiscard]] int32_t FindPass(const std::string& sPass) const;
   // True when an active administrator exists.
   [[nodiscard]] bool HaveAdmin() const;
-  // Appends a history entry (name trimmed, password hashed, now): empty on success,
-  // otherwise the error number.
+  // How many active administrators there are.
+  [[nodiscard]] int32_t ActiveAdministrators() const;
+  // Appends a history entry (name trimmed, password hashed, now) and forgets the user's
+  // entries beyond the latest HistoryDepth (none is kept with 0): empty on success,
+  // otherwise the error number. A full history never refuses an entry.
   [[nodiscard]] std::optional<int32_t> AddOld(const std::string& sUser, const std::string& sPass);
   // The first history entry of sUser (not trimmed) whose password is sPass; 0 when none.
   [[nodiscard]] int32_t FindOld(const std::string& sUser, const std::string& sPass) const;
@@ -155,6 +172,9 @@ class CUsers {
   void SetAutoStart(bool fYes, const std::string& sProg, const std::string& sRegKey, bool fRun);
   [[nodiscard]] std::string GetAutoStart(const std::string& sRegKey, bool fRun);
 
+  // Passwords remembered per user: the setup's, or the setting's (0 to 24, default 10).
+  [[nodiscard]] int32_t HistoryDepth() const;
+
   // The store file this object reads and writes.
   [[nodiscard]] const std::string& StorePath() const noexcept { return storePath_; }
 
@@ -165,6 +185,12 @@ class CUsers {
   [[nodiscard]] int32_t LoadStore();
   [[nodiscard]] int32_t WriteStore();
   void PackLists();
+  // Before a save: each user's latest HistoryDepth entries, hashed, and the oldest of all
+  // users dropped while the history text would pass the cipher's limit.
+  void ReadyHistoryForSave();
+  void DropHistoryBeyond(const std::string& user, int32_t keep);
+  void DropHistoryEntry(int32_t n);
+  [[nodiscard]] std::string HistoryHash(const std::string& user, const std::string& sPass) const;
 
   const Clock* clock_;
   std::string storePath_;
@@ -172,11 +198,13 @@ class CUsers {
   std::string dataKey_;
   SaltSource salt_;
   int32_t passwordIterations_;
+  std::optional<int32_t> historyDepth_;
   CStatusUser status_;
-  CRegistry registry_;
+  mutable CRegistry registry_;  // reads settings from const operations
 
   users_detail::StoreTables tables_;
   int32_t index_ = 0;
+  int32_t loadDamage_ = 0;  // the number of the last load's damage (0: none)
   bool lockOnMe_ = false;
   platform::File lock_;
 };

@@ -11,6 +11,7 @@
 #include "common/ansi.h"
 #include "common/channel.h"
 #include "common/mapped_file.h"
+#include "common/registry.h"
 #include "log/crypt_log.h"
 #include "platform/process.h"
 #include "support/scoped_env.h"
@@ -42,7 +43,12 @@ class AdmProgramTest : public ::testing::Test {
     ASSERT_EQ(channel_.Create(channel::kName), 0);
     channel_.SetItem("");
   }
-  void TearDown() override { channel_.SetItem(""); }
+  void TearDown() override {
+    channel_.SetItem("");
+    // On Windows the system's store is the test prefix's own: it goes with the test.
+    (void)platform::DeleteFile(Store());
+    (void)platform::DeleteFile(SystemStoreFolder() + "VelmoranAdm.tentativi");
+  }
 
   // Runs the program on this test's store and log folder.
   AdmRun Run(std::vector<std::string> args, const std::string& input = {}) {
@@ -63,7 +69,13 @@ class AdmProgramTest : public ::testing::Test {
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
 
-  [[nodiscard]] std::string Store() const { return dir_ / "store.dat"; }
+  // The system's store (given by --archivio too): the settings, auto-start and log
+  // commands are authorised by its administrators only.
+  [[nodiscard]] std::string Store() const { return CUsers().StorePath(); }
+  [[nodiscard]] std::string SystemStoreFolder() const {
+    const std::string store = Store();
+    return store.substr(0, store.find_last_of(platform::kPathSeparator) + 1);
+  }
   [[nodiscard]] std::string LogFolder() const { return dir_ / "Vlmhist"; }
 
   // The store as another program of the product reads it.
@@ -232,7 +244,8 @@ TEST_F(AdmProgramTest, ChangingAPasswordRefusesOnesUsedBefore) {
   auto users = LoadStore();
   users->Index(users->FindUser("luigi", false));
   EXPECT_TRUE(users->CheckPass("terzapass1"));
-  EXPECT_GT(users->LastPass(), users->LastLogin() - 1.0) << "a new password restarts its age";
+  // Chosen by an administrator, it counts as old: luigi replaces it at his next logon.
+  EXPECT_LT(users->LastPass(), users->LastLogin() - users->DayPass()) << "a password set for luigi is to be replaced";
   EXPECT_NE(users->FindOld("luigi", "primapass1"), 0);
   EXPECT_NE(users->FindOld("luigi", "secondapass"), 0);
 
@@ -286,6 +299,9 @@ TEST_F(AdmProgramTest, SettingsAreWrittenWhereTheCheckerReadsThem) {
   const MOpt::Settings settings;
   std::vector<std::string> before;
   for (const char* name : {MOpt::kAutolk, MOpt::kWriteLog, MOpt::kMaxDaysLog}) before.push_back(settings.Read(name));
+  CRegistry registry;
+  const std::string key = std::string(CRegistry::kSettingsBase) + "Velmoran\\Gen";
+  const std::string historyBefore = registry.ReadString(platform::kHkeyCurrentUser, key, "PassHistory", "\x01", 255);
 
   const struct {
     std::vector<std::string> args;
@@ -298,6 +314,8 @@ TEST_F(AdmProgramTest, SettingsAreWrittenWhereTheCheckerReadsThem) {
       {{"impostazioni", "Autolk", "-5"}, 4},
       {{"impostazioni", "MaxDaysLog", "molti"}, 4},
       {{"impostazioni", "Colore", "1"}, 1},
+      {{"impostazioni", "PassHistory", "12"}, 0},
+      {{"impostazioni", "PassHistory", "25"}, 4},
   };
   for (const auto& w : writes) {
     SCOPED_TRACE(w.args[1]);
@@ -313,10 +331,15 @@ TEST_F(AdmProgramTest, SettingsAreWrittenWhereTheCheckerReadsThem) {
   EXPECT_EQ(one.out, "300\n");
   const AdmRun all = Run({"impostazioni", "--tsv"});
   EXPECT_EQ(all.exitCode, 0);
-  EXPECT_EQ(all.out, "Autolk\t300\nWriteLog\t1\nMaxDaysLog\t30\n");
+  EXPECT_EQ(all.out, "Autolk\t300\nWriteLog\t1\nMaxDaysLog\t30\nPassHistory\t12\n");
 
   const char* names[] = {MOpt::kAutolk, MOpt::kWriteLog, MOpt::kMaxDaysLog};
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(settings.Save(names[i], before[i]), 0);
+  if (historyBefore == "\x01") {
+    (void)registry.DeleteRegValue(platform::kHkeyCurrentUser, key, "PassHistory");
+  } else {
+    EXPECT_EQ(settings.Save("PassHistory", historyBefore), 0);
+  }
 }
 
 TEST_F(AdmProgramTest, AutoStartIsSetShownAndRemoved) {
@@ -368,25 +391,67 @@ TEST_F(AdmProgramTest, LogsAreListedCopiedAndCleared) {
   ASSERT_EQ(copied.exitCode, 0) << copied.err;
   EXPECT_EQ(ReadFileBytes(copy), "mario 10:30:00 Attivata: Citt\xE0\r\nseconda riga\r\n");
 
+  // Neither a day without a log nor a copy not asked to replace touches an existing file.
+  const std::string before = ReadFileBytes(copy);
   const AdmRun missing = AsAdmin({"log", "copia", "2004-10-27", copy});
   EXPECT_EQ(missing.exitCode, 5);
   EXPECT_NE(missing.err.find("2004-10-27"), std::string::npos);
+  const AdmRun existing = AsAdmin({"log", "copia", "2004-10-28", copy});
+  EXPECT_EQ(existing.exitCode, 4);
+  EXPECT_NE(existing.err.find("--sovrascrivi"), std::string::npos) << existing.err;
+  EXPECT_EQ(ReadFileBytes(copy), before);
 
   // A damaged line is copied as it stands and reported.
   const std::string dayFile = LogFolder() + platform::kPathSeparator + "L041028.txt";
   WriteFileBytes(dayFile, ReadFileBytes(dayFile) + "GUASTA\r\n");
-  const AdmRun damaged = AsAdmin({"log", "copia", "2004-10-28", copy});
+  const AdmRun damaged = AsAdmin({"log", "copia", "2004-10-28", copy, "--sovrascrivi"});
   EXPECT_EQ(damaged.exitCode, 6);
   EXPECT_NE(damaged.err.find("1 righe su 3 non si possono decifrare (righe 3)"), std::string::npos) << damaged.err;
   EXPECT_EQ(ReadFileBytes(copy), "mario 09:00:00 Aperta: Posta\r\nseconda riga\r\nGUASTA\r\n");
 
-  // Every day of 2004 is far older than 30 days.
+  // Every day of 2004 is far older than 30 days; a file that is no log stays and is named.
+  const std::string foreign = LogFolder() + platform::kPathSeparator + "appunti.txt";
+  WriteFileBytes(foreign, "non un log");
   const AdmRun cleared = AsAdmin({"log", "pulisci", "--giorni", "30"});
   ASSERT_EQ(cleared.exitCode, 0) << cleared.err;
   EXPECT_FALSE(PathExists(dayFile));
+  EXPECT_EQ(ReadFileBytes(foreign), "non un log");
+  EXPECT_NE(cleared.out.find(Shown("File lasciati al loro posto perch\xE9 non sono log (1):\n  ") + foreign),
+            std::string::npos)
+      << cleared.out;
   const AdmRun none = AsAdmin({"log", "giorni"});
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_NE(none.out.find("Nessun log"), std::string::npos);
+}
+
+TEST_F(AdmProgramTest, AStoreOfOnesOwnAuthorisesNoSystemCommand) {
+  CreateFirstAdministrator();
+  const std::string own = dir_ / "mio.dat";
+  const AdmRun created = test::RunAdm(dir_, {"aggiungi", "intruso", "--admin", "--archivio", own},
+                                      Lines({"intruso123", "intruso123"}));
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  const std::string copy = dir_ / "copia.txt";
+  const std::vector<std::vector<std::string>> commands = {
+      {"impostazioni", "Autolk", "0"},
+      {"avvio-automatico", "rimuovi"},
+      {"log", "copia", "2004-10-29", copy},
+      {"log", "pulisci", "--giorni", "0"},
+      {"log", "giorni"},
+  };
+  const std::string autolk = MOpt::Settings().Read(MOpt::kAutolk);
+  for (std::vector<std::string> args : commands) {
+    SCOPED_TRACE(args.front());
+    args.insert(args.end(), {"--archivio", own, "--utente", "intruso", "--cartella-log", LogFolder()});
+    const AdmRun run = test::RunAdm(dir_, args, Lines({"intruso123"}));
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+  }
+  EXPECT_EQ(MOpt::Settings().Read(MOpt::kAutolk), autolk);
+  EXPECT_FALSE(PathExists(copy));
+  // The same store still serves its own account commands.
+  const AdmRun listed = test::RunAdm(dir_, {"elenco", "--tsv", "--archivio", own, "--utente", "intruso"},
+                                     Lines({"intruso123"}));
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("intruso"), std::string::npos);
 }
 
 TEST_F(AdmProgramTest, AnotherProgramsValueInTheChannelKeepsTheStoreUntilForced) {

@@ -81,12 +81,14 @@ class LogonProgramTest : public test::StoreTest {
     env.pause = [this](int32_t ms) { waitedMs_ += ms; };
     env.store = &store;
     env.handOverTimeoutMs = way.handOverTimeoutMs;
+    env.recordEvent = [this](const std::string& user, const std::string& text) { events_.push_back(user + ": " + text); };
     return RunLogon(env);
   }
 
   test::FakeLockScreen screen_;
   std::optional<CheckerEnd> checker_;
   int32_t waitedMs_ = 0;
+  std::vector<std::string> events_;
 };
 
 TEST_F(LogonProgramTest, TheRightPasswordUnlocksAndRecordsOnlyTheLogon) {
@@ -272,6 +274,55 @@ TEST_F(LogonProgramTest, AMissingStoreLetsNobodyIn) {
   EXPECT_EQ(Run(), LogonEnd::ScreenGone);
   EXPECT_EQ(screen_.Messages()[1], text::StoreUnreadable(53));
   EXPECT_NE(screen_.Messages()[1].find("errore 53"), std::string::npos);
+}
+
+TEST_F(LogonProgramTest, AStoreOfAnOlderProgramLetsItsUsersInAndThenHoldsHashes) {
+  // Written as older programs write it: passwords as given, in the account and the history.
+  const std::string date = FormatGeneralDate(clock_.Now());
+  const test::StoreCrafter crafter;
+  const std::string accounts = test::AccountLine("mario", "Vecchia 1", "2\x01" "0\x01" "90\x01" "180", date, date);
+  test::WriteFileBytes(storePath_,
+                       crafter.Store(1, accounts, 1, "mario\x01" "Vecchia 0\x01" + date + "\r", "mario"));
+  screen_.Answer("mario", "Vecchia 1");
+  ASSERT_EQ(Run(), LogonEnd::Unlocked);
+
+  const std::string stored = test::ReadFileBytes(storePath_);
+  const std::unique_ptr<CUsers> after = Loaded();
+  after->Index(1);
+  EXPECT_TRUE(IsPasswordHashText(after->Pass()));
+  EXPECT_TRUE(after->CheckPass("Vecchia 1"));
+  EXPECT_EQ(after->UdtToString().find("Vecchia"), std::string::npos);
+  EXPECT_EQ(after->UdtToString2().find("Vecchia"), std::string::npos);
+  EXPECT_NE(after->FindOld("mario", "Vecchia 0"), 0);
+}
+
+TEST_F(LogonProgramTest, TheLastActiveAdministratorIdleBeyondDayStopLogsOnAndStaysActive) {
+  {
+    const std::unique_ptr<CUsers> users = Loaded();
+    users->Index(users->FindUser("Luigi", false));
+    users->DayStop(30);  // unused for 400 days
+    ASSERT_EQ(users->SaveData(), 0);
+  }
+  screen_.Answer("Luigi", "Luigi-pass1");
+  ASSERT_EQ(Run(), LogonEnd::Unlocked);
+  const std::unique_ptr<CUsers> after = Loaded();
+  after->Index(after->FindUser("Luigi", false));
+  EXPECT_EQ(after->Stato(), CStatusUser::Attivo());
+  EXPECT_EQ(after->LastLogin(), clock_.Now());
+  EXPECT_EQ(events_, (std::vector<std::string>{
+                         "Luigi: Ultimo amministratore attivo, inattivo oltre il limite: non sospeso, accesso consentito."}));
+}
+
+TEST_F(LogonProgramTest, ADamagedHistoryLetsNobodyInAndTheStoreStaysAsItWas) {
+  const std::string date = FormatGeneralDate(clock_.Now());
+  const test::StoreCrafter crafter;
+  const std::string accounts = test::AccountLine("mario", "mario-pass1", "2\x01" "0\x01" "0\x01" "0", date, date);
+  const std::string bytes = test::StoreCrafter::Layout(1, crafter.Stored(accounts), 1, "41424344", crafter.Stored(""));
+  test::WriteFileBytes(storePath_, bytes);
+  screen_.Answer("mario", "mario-pass1");
+  EXPECT_EQ(Run(), LogonEnd::ScreenGone);
+  EXPECT_EQ(screen_.Messages()[1], text::StoreUnreadable(13));
+  EXPECT_EQ(test::ReadFileBytes(storePath_), bytes);
 }
 
 }  // namespace

@@ -145,5 +145,48 @@ TEST_F(LogonRulesTest, ANewPasswordIsTypedTwiceLongEnoughAndNeverUsedBefore) {
   }
 }
 
+using StoreTestForAdministrators = test::StoreTest;
+
+TEST_F(StoreTestForAdministrators, TheLastActiveAdministratorIsNeverSuspendedForInactivity) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> others;  // privilege and state of the other accounts
+    Verdict verdict;
+    bool kept;
+  };
+  const int32_t admin = priv::Amministratore;
+  const int32_t user = priv::Utente;
+  const std::vector<Case> cases = {
+      {"alone", {}, Verdict::Granted, true},
+      {"beside users", {{user, CStatusUser::Attivo()}}, Verdict::Granted, true},
+      {"beside a suspended administrator", {{admin, CStatusUser::Sospeso()}}, Verdict::Granted, true},
+      {"beside a deleted administrator", {{admin, CStatusUser::Eliminato()}}, Verdict::Granted, true},
+      {"beside an active administrator", {{admin, CStatusUser::Attivo()}}, Verdict::Inactive, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto users = NewUsers();
+    ASSERT_EQ(users->AddUser("capo", "capo-pass1", admin, CStatusUser::Attivo(), 0, 30), 0);
+    users->Index(1);
+    users->LastLogin(AddDays(kNow, -31));
+    for (const auto& [privilege, state] : c.others) {
+      ASSERT_EQ(users->AddUser("altro" + std::to_string(users->Count()), "x", privilege, state, 0, 30), 0);
+    }
+    const LogonCheck check = CheckLogon(*users, "capo", "capo-pass1", kNow);
+    EXPECT_EQ(check.verdict, c.verdict);
+    EXPECT_EQ(check.lastAdministratorKept, c.kept);
+  }
+  // Kept, the password rules still apply.
+  const auto users = NewUsers();
+  ASSERT_EQ(users->AddUser("capo", "capo-pass1", admin, CStatusUser::Attivo(), 90, 30), 0);
+  users->Index(1);
+  users->LastLogin(AddDays(kNow, -31));
+  users->LastPass(AddDays(kNow, -91));
+  const LogonCheck check = CheckLogon(*users, "capo", "capo-pass1", kNow);
+  EXPECT_EQ(check.verdict, Verdict::PasswordExpired);
+  EXPECT_TRUE(check.lastAdministratorKept);
+  EXPECT_EQ(Recheck(*users, check, kNow).verdict, Verdict::PasswordExpired);
+}
+
 }  // namespace
 }  // namespace vlm::logon

@@ -34,7 +34,7 @@ TEST_F(Policy, AddUserTrimsTheNameHashesThePasswordAndAgesIt) {
   EXPECT_EQ(users_->Count(), 4);
   users_->Index(4);
   EXPECT_EQ(users_->User(), "dario");
-  EXPECT_EQ(users_->Pass().substr(0, 4), "$p5$");
+  EXPECT_EQ(users_->Pass().substr(0, 4), "$p6$");
   EXPECT_TRUE(users_->CheckPass("d1"));
   EXPECT_FALSE(users_->CheckPass("D1"));
   EXPECT_FALSE(users_->CheckPass(users_->Pass())) << "the stored hash is no password";

@@ -7,7 +7,7 @@
 #include "common/kor_common.h"
 #include "platform/file_system.h"
 #include "support/scoped_env.h"
-#include "users/sha256.h"
+#include "platform/crypto.h"
 #include "users_test_support.h"
 
 namespace vlm::test {
@@ -41,10 +41,10 @@ struct PinnedFormat {
 };
 
 const PinnedFormat kPinnedFormats[] = {
-    {"15/03/2024 10:30:00", "16/03/2022 10:30:00", "02/01/2024", "00:00:00", 1506,
-     "f024165a5efa54a65825a4e210fb138e78d8343f0e6d54eb7421245e182239f6"},
-    {"3/15/2024 10:30:00 AM", "3/16/2022 10:30:00 AM", "1/2/2024", "12:00:00 AM", 1520,
-     "752a10f2083ca006a9f08a5d5642393d6f03a416c3b559d81228e2d0b3237e60"},
+    {"15/03/2024 10:30:00", "16/03/2022 10:30:00", "02/01/2024", "00:00:00", 1330,
+     "4fdcee524af907b37d6d73d5e70cbfdf22f627e6efd6acb2d1d27c45d3759067"},
+    {"3/15/2024 10:30:00 AM", "3/16/2022 10:30:00 AM", "1/2/2024", "12:00:00 AM", 1344,
+     "22a310c8694bb93ff5810703113472183d2c664e7cf77079abca784d7a06cc0c"},
 };
 
 // The exact bytes of a small store: fixed clock, fixed random values, fixed salts.
@@ -72,9 +72,9 @@ TEST_F(StoreTest, KnownAnswerStoreBytes) {
 
   // Password hashes checked against an independent PBKDF2-HMAC-SHA256 (10 rounds).
   const std::string expectedAccounts =
-      AccountLine("Mario", "$p5$10$000102030405060708090A0B0C0D0E0F$4133DF8A837042F00D8802AB89112F6F",
+      AccountLine("Mario", "$p6$10$..20.kE3/UQ60Ec9$CXJmjhjVod6clmam8eTPm.",
                   "1\x01" "0\x01" "90\x01" "30", format->midday, format->twoYearsBefore) +
-      AccountLine("luisa", "$p5$10$101112131415161718191A1B1C1D1E1F$7D6C5F2F481226416AB851F36E7AD8EF",
+      AccountLine("luisa", "$p6$10$1.oC1l.F2VAI3FML$S48isXJ2xSdeB5l.4OenZk",
                   "2\x01" "1\x01" "-1\x01" "0", format->midnight, format->zero);
   EXPECT_EQ(users.UdtToString(), expectedAccounts);
 
@@ -87,7 +87,7 @@ TEST_F(StoreTest, KnownAnswerStoreBytes) {
   EXPECT_EQ(StoreCrafter::Int32At(bytes, 8 + l1), 1);
   const auto l2 = static_cast<size_t>(StoreCrafter::Int32At(bytes, 12 + l1));
   EXPECT_EQ(crafter.Plain(bytes.substr(16 + l1, l2)),
-            "luisa\x01$p5$10$202122232425262728292A2B2C2D2E2F$7F1D34CED9574355B6946E95062C1B22\x01" +
+            "luisa\x01$p6$10$4/YO4lkR5VwU6G6X$Zn8psQAGMhkW\x01" +
                 std::string(format->midday) + "\r");
   const auto l3 = static_cast<size_t>(StoreCrafter::Int32At(bytes, 16 + l1 + l2));
   EXPECT_EQ(crafter.Plain(bytes.substr(20 + l1 + l2, l3)), "Mario");
@@ -95,7 +95,9 @@ TEST_F(StoreTest, KnownAnswerStoreBytes) {
 
   const std::vector<uint8_t> raw(bytes.begin(), bytes.end());
   EXPECT_EQ(bytes.size(), format->size);
-  EXPECT_EQ(LowerHex(users_detail::Sha256Of(raw)), format->sha256);
+  platform::Sha256Digest digest{};
+  ASSERT_EQ(platform::Sha256(raw, digest), 0);
+  EXPECT_EQ(LowerHex(digest), format->sha256);
 }
 
 // Distinct values in every field, including the date forms the text writes specially.
@@ -139,7 +141,10 @@ TEST_F(StoreTest, ManyAccountsAndHistoryEntriesSurviveSaveAndLoadInOrder) {
     EXPECT_EQ(reader->LastPass(), writer->LastPass()) << i;
     EXPECT_TRUE(reader->CheckPass("pw" + std::to_string(i)));
   }
-  EXPECT_EQ(reader->FindOld("utente10", "old250"), 250);
+  // A user's entries come back together, in their own order.
+  EXPECT_NE(reader->FindOld("utente10", "old250"), 0);
+  EXPECT_NE(reader->FindOld("utente10", "old10"), 0);
+  EXPECT_EQ(reader->FindOld("utente11", "old250"), 0);
 }
 
 TEST_F(StoreTest, AStoreWithoutAccountsIsDeletedByTheNextLoad) {
@@ -232,6 +237,8 @@ std::vector<DamagedStore> DamagedStores() {
       {"date that does not parse", c.Store(3, good + AccountLine("tre", "p", "1\x01" "0\x01" "3\x01" "1", "ieri", d), 0, "", ""),
        13, 3, 3},
       {"history of two fields", c.Store(2, good, 1, "uno\x01p\r", ""), 9, 2, 2},
+      {"history that does not decipher", StoreCrafter::Layout(2, accounts, 1, "41424344", c.Stored("uno")), 13, 2,
+       2},
       {"history date that does not parse", c.Store(2, good, 1, "uno\x01p\x01" "32/13/2020\r", ""), 13, 2, 2},
       {"counts beyond the tables", c.Store(INT32_MAX, good, INT32_MIN, "", ""), 0, INT32_MAX, 2},
   };
@@ -256,6 +263,8 @@ TEST_F(StoreTest, DamagedStoresFailWithTheirNumberAndStayOnDisk) {
     }
     // Held again after the failure, as after a success.
     EXPECT_EQ(users->HoldsLock(), !damaged.bytes.empty() || PathExists(storePath_));
+    // What loaded of a damaged store is never saved over it.
+    if (rc != 0) EXPECT_EQ(users->SaveData(), rc);
     users.reset();
     EXPECT_EQ(StoreBytes(), damaged.bytes) << "the store must stay as it was";
   }

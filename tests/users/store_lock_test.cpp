@@ -2,11 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "common/kor_common.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include "platform/process_test_support.h"
 #include "users_test_support.h"
 
 namespace vlm::test {
 namespace {
+
+#ifndef _WIN32
+uint32_t FileMode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+#endif
 
 class StoreLock : public StoreTest {
  protected:
@@ -123,6 +134,57 @@ TEST_F(StoreLock, AnotherProcessHoldingTheLockKeepsTheStoreIntact) {
   ASSERT_EQ(users->AddUser("dario", "d", 2, 0, 1, 1), 0);
   EXPECT_EQ(users->SaveData(), 0) << "the lock ends with the process that held it";
 }
+
+TEST_F(StoreLock, AReaderInAnotherProcessDoesNotStopASaveAndALockHolderDoes) {
+  const struct {
+    const char* mode;
+    int32_t saved;
+  } cases[] = {{"read", 0}, {"hold", err::PermissionDenied}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string ready = dir_ / "ready";
+    const std::string release = dir_ / "release";
+    const platform::unique_process other = StartHelper("vlm_users_store", {c.mode, storePath_, ready, release});
+    ASSERT_TRUE(WaitForMarker(ready, other)) << "the helper did not open the store";
+    auto users = NewUsers();
+    ASSERT_EQ(users->GetData(), 0);
+    ASSERT_EQ(users->AddUser(std::string("nuovo-") + c.mode, "n", 2, 0, 1, 1), 0);
+    EXPECT_EQ(users->SaveData(), c.saved);
+    WriteFileBytes(release, "go");
+    uint32_t exitCode = 99;
+    ASSERT_TRUE(platform::WaitProcess(other, 60000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    (void)platform::DeleteFile(ready);
+    (void)platform::DeleteFile(release);
+    auto reloaded = NewUsers();
+    ASSERT_EQ(reloaded->GetData(), 0);
+    EXPECT_EQ(reloaded->FindUser(std::string("nuovo-") + c.mode, false) != 0, c.saved == 0);
+  }
+}
+
+#ifndef _WIN32
+TEST_F(StoreTest, TheStoreIsCreatedForItsOwnerOnlyAndASaveKeepsItsModeAndOwner) {
+  auto users = NewUsers();
+  ASSERT_EQ(users->AddUser("anna", "a", 1, 0, 30, 30), 0);
+  ASSERT_EQ(users->SaveData(), 0);
+  EXPECT_EQ(FileMode(storePath_), 0600u);
+  ASSERT_EQ(::chmod(storePath_.c_str(), 0640), 0);
+  ASSERT_EQ(users->SaveData(), 0);
+  EXPECT_EQ(FileMode(storePath_), 0640u);
+}
+#else
+TEST_F(StoreTest, ASaveKeepsTheStoresAttributes) {
+  auto users = NewUsers();
+  ASSERT_EQ(users->AddUser("anna", "a", 1, 0, 30, 30), 0);
+  ASSERT_EQ(users->SaveData(), 0);
+  const uint32_t hiddenSystem = platform::attr::Hidden | platform::attr::System;
+  ASSERT_EQ(platform::SetAttributes(storePath_, hiddenSystem), 0);
+  ASSERT_EQ(users->SaveData(), 0);
+  uint32_t attributes = 0;
+  ASSERT_EQ(platform::GetAttributes(storePath_, attributes), 0);
+  EXPECT_EQ(attributes & hiddenSystem, hiddenSystem);
+}
+#endif
 
 // A store written by one run of a program loads in the next run, on the same machine and
 // with the same regional settings.

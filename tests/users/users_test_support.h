@@ -13,6 +13,7 @@
 #include "support/counting_random_source.h"
 #include "support/test_support.h"
 #include "users/store_format.h"
+#include "users/password_policy.h"
 #include "users/users.h"
 
 namespace vlm::test {
@@ -47,6 +48,7 @@ class StoreTest : public ::testing::Test {
     setup.clock = &clock_;
     setup.storePath = storePath_;
     setup.passwordIterations = kTestIterations;
+    setup.historyDepth = kDefaultHistoryDepth;  // not the registry of the machine running the tests
     return setup;
   }
   [[nodiscard]] std::unique_ptr<CUsers> NewUsers() { return std::make_unique<CUsers>(MakeSetup()); }

@@ -47,6 +47,7 @@ int OpenFlags(Access access, Disposition disposition) {
   }
   // Never O_TRUNC: the content may be cut only after the sharing check has passed.
   if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
+  if (disposition == Disposition::CreateNew) flags |= O_EXCL;
   return flags;
 }
 
@@ -57,21 +58,26 @@ bool IsRoot() {
 
 }  // namespace
 
-int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out) {
+int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out,
+                 Visibility created) {
   out.Close();
   auto fds = std::make_unique<FileDescriptors>();
   // A file opened for writing is opened for reading too where it may be read, so that
   // the sharing marks (read locks) go on the same descriptor: no second open and close.
+  const mode_t mode = created == Visibility::OwnerOnly ? 0600 : 0666;
   if (access == Access::Write) {
-    fds->data = ::open(path.c_str(), OpenFlags(Access::ReadWrite, disposition), 0666);
+    fds->data = ::open(path.c_str(), OpenFlags(Access::ReadWrite, disposition), mode);
     if (fds->data >= 0) {
       fds->marks = fds->data;
       fds->writeOnly = true;
+    } else if (errno == EEXIST && disposition == Disposition::CreateNew) {
+      return err::FileAlreadyExists;
     } else if (errno != EACCES) {
       return ErrorForPath(errno, path, FileOp::Open);
     }
   }
-  if (fds->data < 0) fds->data = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+  if (fds->data < 0) fds->data = ::open(path.c_str(), OpenFlags(access, disposition), mode);
+  if (fds->data < 0 && errno == EEXIST && disposition == Disposition::CreateNew) return err::FileAlreadyExists;
   if (fds->data < 0) return ErrorForPath(errno, path, FileOp::Open);
   unique_file_handle handle(reinterpret_cast<std::intptr_t>(fds.release()));
   FileDescriptors& opened = *DescriptorsOf(handle.get());

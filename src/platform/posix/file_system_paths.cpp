@@ -55,6 +55,13 @@ int32_t DeleteFile(const std::string& path) {
 int32_t ReplaceFile(const std::string& source, const std::string& target) {
   if (const int32_t rc = CheckRemovable(source, true); rc != err::Ok) return rc;
   if (const int32_t rc = CheckRemovable(target, false); rc != err::Ok) return rc;
+  // The replacement takes the rights and owner of what it replaces, as a replace on
+  // Windows keeps the file's access list; an owner that cannot be given stays the writer.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (::chmod(source.c_str(), st.st_mode & 07777) != 0) return ErrorForPath(errno, source);
+    (void)::chown(source.c_str(), st.st_uid, st.st_gid);
+  }
   if (::rename(source.c_str(), target.c_str()) != 0) return ErrorForPath(errno, source, FileOp::Delete);
   SyncFolder(FolderOf(target));
   return err::Ok;

@@ -50,16 +50,21 @@ DWORD CreationDisposition(Disposition disposition) {
     case Disposition::OpenExisting: return OPEN_EXISTING;
     case Disposition::OpenAlways: return OPEN_ALWAYS;
     case Disposition::CreateAlways: return CREATE_ALWAYS;
+    case Disposition::CreateNew: return CREATE_NEW;
   }
   return OPEN_EXISTING;
 }
 }  // namespace
 
-int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out) {
+int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out,
+                 Visibility /*created*/) {
   out.Close();
   if (access != Access::Read && win32::IsReadOnlyFile(path.c_str())) return err::PathFileAccess;
   HANDLE h = ::CreateFileA(path.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
                            CreationDisposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE && disposition == Disposition::CreateNew && ::GetLastError() == ERROR_FILE_EXISTS) {
+    return err::FileAlreadyExists;
+  }
   if (h == INVALID_HANDLE_VALUE) return LastFileError(FileOp::Open);
   out = File(unique_file_handle(reinterpret_cast<std::intptr_t>(h)));
   return err::Ok;

@@ -7,6 +7,7 @@
 #include "common/error_numbers.h"
 #include "platform/file_attribute_filter.h"
 #include "platform/file_system.h"
+#include "platform/win32/ansi_wide.h"
 #include "platform/win32/file_errors.h"
 #include "platform/win32/file_read_only.h"
 
@@ -26,6 +27,20 @@ int32_t DeleteFile(const std::string& path) {
 
 int32_t ReplaceFile(const std::string& source, const std::string& target) {
   if (win32::IsReadOnlyFile(target.c_str())) return err::PathFileAccess;
+  // An existing target keeps its attributes and access list; its readers that share
+  // deletion do not stand in the way. The attributes are set again as well: not every
+  // implementation of the replace carries them over.
+  const DWORD kept = ::GetFileAttributesA(target.c_str());
+  if (kept != INVALID_FILE_ATTRIBUTES) {
+    const std::wstring wideTarget = win32::AnsiToWide(target);
+    const std::wstring wideSource = win32::AnsiToWide(source);
+    if (::ReplaceFileW(wideTarget.c_str(), wideSource.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                       nullptr)) {
+      (void)::SetFileAttributesA(target.c_str(), kept);
+      return err::Ok;
+    }
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) return LastFileError(FileOp::Delete);
+  }
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
   return ::MoveFileExA(source.c_str(), target.c_str(), flags) ? err::Ok : LastFileError(FileOp::Delete);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/audit.h"
+#include "logon/logon_events.h"
 #include "logon/logon_program.h"
 #include "platform/lock_screen.h"
 #include "platform/own_program_file.h"
@@ -32,5 +33,8 @@ int main(int argc, char** argv) {
   env.pause = way.pause;
   env.store = &store;
   env.handOverTimeoutMs = way.handOverTimeoutMs;
+  env.recordEvent = [](const std::string& user, const std::string& text) {
+    vlm::logon::RecordEvent(vlm::DefaultClock(), user, text);
+  };
   return vlm::logon::RunLogon(env) == vlm::logon::LogonEnd::Unlocked ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 //   vlm_users_store hold <store> <ready-marker> <release-marker>
 //     loads the store with the lock managed, marks that it holds the lock, and keeps it
 //     until the release marker appears (at most 60 s).
+//   vlm_users_store read <store> <ready-marker> <release-marker>
+//     keeps the store open as a reader does, likewise.
 //   vlm_users_store write <store>   writes the reference store.
 //   vlm_users_store check <store>   loads it and exits 0 when it reads back unchanged.
 #include <cstdio>
@@ -29,13 +31,25 @@ CUsers::Setup SetupFor(const std::string& store) {
   return setup;
 }
 
+void WaitForRelease(const std::string& ready, const std::string& release) {
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 6000 && !vlm::KorCommon::FileExists(release); ++i) vlm::platform::Sleep(10);
+}
+
 int Hold(const std::string& store, const std::string& ready, const std::string& release) {
   CUsers users(SetupFor(store));
   users.LockOnMe(true);
   if (const int32_t rc = users.GetData(); rc != 0) return 10 + rc;
   if (!users.HoldsLock()) return 2;
-  std::ofstream(ready) << "locked";
-  for (int i = 0; i < 6000 && !vlm::KorCommon::FileExists(release); ++i) vlm::platform::Sleep(10);
+  WaitForRelease(ready, release);
+  return 0;
+}
+
+// Keeps the store open as a reader of the product opens it.
+int Read(const std::string& store, const std::string& ready, const std::string& release) {
+  vlm::platform::File in;
+  if (const int32_t rc = vlm::OpenStoreForReading(store, in); rc != 0) return 10 + rc;
+  WaitForRelease(ready, release);
   return 0;
 }
 
@@ -87,6 +101,7 @@ int main(int argc, char** argv) {
   try {
     const std::string mode = argc > 2 ? argv[1] : "";
     if (mode == "hold" && argc == 5) return Hold(argv[2], argv[3], argv[4]);
+    if (mode == "read" && argc == 5) return Read(argv[2], argv[3], argv[4]);
     if (mode == "write" && argc == 3) return Write(argv[2]);
     if (mode == "check" && argc == 3) return Check(argv[2]);
     std::cerr << "usage: vlm_users_store hold|write|check <store> [markers]\n";
