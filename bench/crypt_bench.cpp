@@ -85,7 +85,7 @@ void CrittInPlace(benchmark::State& state, size_t length, bool wide) {
 // second argument picks the long path's blocks: 1 wide (where the CPU has them), 0 scalar.
 void BM_CrittLength(benchmark::State& state) {
   CrittInPlace(state, static_cast<size_t>(state.range(0)), state.range(1) != 0);
-  state.counters["ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
+  state.counters["ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CrittLength)

@@ -110,6 +110,11 @@ Entry LockWaitsForKeyboard() {
           "La schermata di accesso attende la tastiera, tenuta da un altro programma."};
 }
 
+Entry LastAdministratorKept(const std::string& user) {
+  return {EventId::LastAdministratorKept, EventLevel::Warning,
+          "Utente " + Quoted(user) + " inattivo oltre il limite ma non sospeso: \xE8 l'ultimo amministratore attivo."};
+}
+
 Entry LockTookKeyboard(bool closedMenu) {
   return {EventId::LockTookKeyboard, EventLevel::Information,
           closedMenu ? "La schermata di accesso ha chiuso il menu aperto e ha preso la tastiera."

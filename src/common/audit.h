@@ -30,6 +30,7 @@ enum class EventId : uint32_t {
   PasswordChanged = 206,
   LockWaitsForKeyboard = 207,
   LockTookKeyboard = 208,
+  LastAdministratorKept = 209,
   AdminCommand = 300,
   StoreError = 400,
   LogError = 401,
@@ -62,6 +63,8 @@ struct Entry {
 [[nodiscard]] Entry PasswordChanged(const std::string& user);
 [[nodiscard]] Entry LockWaitsForKeyboard();
 [[nodiscard]] Entry LockTookKeyboard(bool closedMenu);
+// Idle beyond DayStop, but the last active administrator: never suspended.
+[[nodiscard]] Entry LastAdministratorKept(const std::string& user);
 // `who` the administrator named on the command line (empty: none), `account` the account
 // the command works on (empty: none), `exitCode` the program's result.
 [[nodiscard]] Entry AdminCommand(const std::string& who, const std::string& command, const std::string& account,

@@ -88,7 +88,10 @@ class LogonSession {
       return Again(text::kRefused);
     }
     failures_ = 0;
-    if (check.lastAdministratorKept && env_.recordEvent) env_.recordEvent(check.name, text::kLastAdministratorKept);
+    if (check.lastAdministratorKept) {
+      audit::Record(audit::LastAdministratorKept(check.name));
+      if (env_.recordEvent) env_.recordEvent(check.name, text::kLastAdministratorKept);
+    }
     switch (check.verdict) {
       case Verdict::Inactive:
         return Suspend(check);

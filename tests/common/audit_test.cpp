@@ -46,6 +46,8 @@ TEST(AuditTexts, SayWhoAndWhatAndNeverMore) {
        "Errore dell'archivio utenti: lettura (errore 53)."},
       {UpgradeFinished(false, "File in uso"), EventId::UpgradeFinished, EventLevel::Error,
        "Aggiornamento non riuscito: File in uso"},
+      {LastAdministratorKept("anna"), EventId::LastAdministratorKept, EventLevel::Warning,
+       "Utente \"anna\" inattivo oltre il limite ma non sospeso: \xE8 l'ultimo amministratore attivo."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.entry.id, c.id) << c.text;

@@ -15,6 +15,7 @@
 #include "logon/logon_texts.h"
 #include "users/scripted_channel.h"
 #include "users/users_test_support.h"
+#include "support/audit_sink.h"
 
 namespace vlm::logon {
 namespace {
@@ -304,7 +305,12 @@ TEST_F(LogonProgramTest, TheLastActiveAdministratorIdleBeyondDayStopLogsOnAndSta
     ASSERT_EQ(users->SaveData(), 0);
   }
   screen_.Answer("Luigi", "Luigi-pass1");
+  test::AuditRecorder audit;
   ASSERT_EQ(Run(), LogonEnd::Unlocked);
+  EXPECT_EQ(audit.Texts(audit::EventId::LastAdministratorKept),
+            (std::vector<std::string>{
+                "Utente \"Luigi\" inattivo oltre il limite ma non sospeso: \xE8 l'ultimo amministratore attivo."}));
+  EXPECT_TRUE(audit.Texts(audit::EventId::SuspendedForInactivity).empty());
   const std::unique_ptr<CUsers> after = Loaded();
   after->Index(after->FindUser("Luigi", false));
   EXPECT_EQ(after->Stato(), CStatusUser::Attivo());

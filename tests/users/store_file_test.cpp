@@ -264,7 +264,9 @@ TEST_F(StoreTest, DamagedStoresFailWithTheirNumberAndStayOnDisk) {
     // Held again after the failure, as after a success.
     EXPECT_EQ(users->HoldsLock(), !damaged.bytes.empty() || PathExists(storePath_));
     // What loaded of a damaged store is never saved over it.
-    if (rc != 0) EXPECT_EQ(users->SaveData(), rc);
+    if (rc != 0) {
+      EXPECT_EQ(users->SaveData(), rc);
+    }
     users.reset();
     EXPECT_EQ(StoreBytes(), damaged.bytes) << "the store must stay as it was";
   }
