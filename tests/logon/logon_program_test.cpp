@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/channel.h"
+#include "common/claim_owner.h"
 #include "logon/fake_lock_screen.h"
 #include "logon/logon_texts.h"
 #include "users/scripted_channel.h"
@@ -262,6 +263,8 @@ TEST_F(LogonProgramTest, ACheckerThatDoesNotAnswerIsSaidAndTheAttemptCanBeRepeat
 TEST_F(LogonProgramTest, AStoreInUseByAnotherProgramIsSaid) {
   const std::string before = test::ReadFileBytes(storePath_);
   checker_.emplace("VelmoranAdm");
+  const claims::Presence administration("VelmoranAdm");  // a claimant that still runs
+  ASSERT_TRUE(administration.Held());
   screen_.Answer("mario", "mario-pass1");
   EXPECT_EQ(Run(), LogonEnd::ScreenGone);
   EXPECT_EQ(screen_.Messages()[1], text::kStoreBusy);
