@@ -267,8 +267,9 @@ TEST_F(LockScreenX11, ClosesAnOpenMenuAndTakesTheKeyboard) {
   bool menuOpen = false;
   for (int i = 0; i < 5 && !menuOpen; ++i) menuOpen = Xdotool("mousemove 3 3 click 3") && WaitForMenu();
   if (!menuOpen) {
+    // The case cannot be set up: that is a failure, not a limit of the environment.
     endWindowManager();
-    GTEST_SKIP() << "this window manager opened no menu that holds the keyboard";
+    FAIL() << "openbox opened no root menu that holds the keyboard";
   }
   const TempDir dir;
   StartLock(dir, {"plain"});
