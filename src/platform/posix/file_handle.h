@@ -1,7 +1,7 @@
 #pragma once
 // What a POSIX file handle of the file-system interface points to: the descriptor that
-// reads and writes, and the one that carries the sharing marks (the same one when the
-// file is open for reading; share marks are read locks, which need read access).
+// reads and writes, and the one that carries the sharing marks (the same one, except for
+// a reader that refuses others something: its marks need a descriptor open for writing).
 #include <cstdint>
 
 namespace vlm::platform::posix {

@@ -63,7 +63,7 @@ int32_t OpenFile(const std::string& path, Access access, Share share, Dispositio
   out.Close();
   auto fds = std::make_unique<FileDescriptors>();
   // A file opened for writing is opened for reading too where it may be read, so that
-  // the sharing marks (read locks) go on the same descriptor: no second open and close.
+  // the sharing marks go on the same descriptor: no second open and close.
   const mode_t mode = created == Visibility::OwnerOnly ? 0600 : 0666;
   if (access == Access::Write) {
     fds->data = ::open(path.c_str(), OpenFlags(Access::ReadWrite, disposition), mode);
@@ -93,13 +93,14 @@ int32_t OpenFile(const std::string& path, Access access, Share share, Dispositio
     if (access != Access::Read && posix::IsReadOnlyMode(st.st_mode)) return err::PathFileAccess;
   }
 
-  if (opened.marks < 0 && access == Access::Write) {
+  if (opened.marks < 0 && access == Access::Read && share != Share::All) {
+    // Refusing others needs marks that only a writer can place: a descriptor of the same
+    // file open for writing, when this user may write it (otherwise nothing is refused).
     const std::string self = "/proc/self/fd/" + std::to_string(opened.data);
-    opened.marks = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (opened.marks < 0) return ErrorFromErrno(errno, FileOp::Open);
-  } else if (opened.marks < 0) {
-    opened.marks = opened.data;
+    opened.marks = ::open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }
+  // A writer's marks go on its own descriptor, which can write (reading is not marked).
+  if (opened.marks < 0) opened.marks = opened.data;
   if (const int32_t rc = posix::ClaimShare(opened.marks, access, share); rc != err::Ok) return rc;
 
   if (disposition == Disposition::CreateAlways && st.st_size != 0 && ::ftruncate(opened.data, 0) != 0) {
