@@ -61,6 +61,8 @@ Date DateField(const std::vector<std::string_view>& fields, size_t i) {
 }
 
 
+int64_t RecordEnds(std::string_view text) { return std::count(text.begin(), text.end(), kRecordEnd); }
+
 bool HasSeparator(std::string_view name) {
   return name.find(kFieldSeparator) != std::string_view::npos || name.find(kRecordEnd) != std::string_view::npos;
 }
@@ -174,7 +176,7 @@ int32_t ParseAccountText(const std::string& text, StoreTables& tables, bool& emp
   // damaged store must never be taken for an empty one (which loading deletes).
   emptyList = text.empty();
   if (!emptyList && text.find(kRecordEnd) == std::string::npos) return err::TypeMismatch;
-  return ParseRecords(text, tables.users, [](UserRecord& r, const std::vector<std::string_view>& fields) {
+  const int32_t rc = ParseRecords(text, tables.users, [](UserRecord& r, const std::vector<std::string_view>& fields) {
     r.Priv = NumberField(fields, 2);
     r.Stato = NumberField(fields, 3);
     r.DayPass = NumberField(fields, 4);
@@ -182,6 +184,10 @@ int32_t ParseAccountText(const std::string& text, StoreTables& tables, bool& emp
     r.LastLogin = DateField(fields, 6);
     r.LastPass = DateField(fields, 7);
   });
+  if (rc != err::Ok) return rc;
+  // A count that disagrees with the records is damage: trusted, a lower one would drop
+  // the accounts beyond it at the next save, and a higher one would add empty ones.
+  return RecordEnds(text) == tables.count ? err::Ok : err::TypeMismatch;
 }
 
 int32_t ParseHistoryText(const std::string& text, StoreTables& tables) {
@@ -214,10 +220,13 @@ int32_t ParseHistoryText(const std::string& text, StoreTables& tables) {
     });
     return err::Ok;
   });
-  // The file counts lines; a line of several entries adds the others.
+  if (rc != err::Ok) return rc;
+  // The file counts lines, and a count that disagrees with them is damage as for the accounts.
+  if (lines != tables.oldCount) return err::TypeMismatch;
+  // A line of several entries adds the others.
   const int64_t extra = entries - lines;
   if (extra > 0) tables.oldCount = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, tables.oldCount + extra));
-  return rc;
+  return err::Ok;
 }
 
 }  // namespace vlm::users_detail

@@ -24,12 +24,13 @@ inline constexpr char kRecordEnd = '\x0D';
 
 // Fills accounts 1, 2, ... from the text: 0, 9 for a record of fewer than eight fields,
 // 13 for a number or date that does not convert (6 for a number beyond 32 bits) and for
-// a text that holds no record end at all. The records before a failure stay filled.
+// a text that holds no record end at all, or as many as the count read from the file
+// does not say (the store is then damaged). The records before a failure stay filled.
 // `emptyList` tells that the text was empty: an empty list.
 [[nodiscard]] int32_t ParseAccountText(const std::string& text, StoreTables& tables, bool& emptyList);
 // The same for the history (three fields), a shared line giving one entry per digest:
-// the count read from the file grows by the entries beyond one a line. An empty list
-// leaves the history as it was.
+// the count read from the file, which must be the number of lines (13 otherwise), grows
+// by the entries beyond one a line. An empty list leaves the history as it was.
 [[nodiscard]] int32_t ParseHistoryText(const std::string& text, StoreTables& tables);
 
 }  // namespace vlm::users_detail

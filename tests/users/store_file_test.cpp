@@ -240,7 +240,15 @@ std::vector<DamagedStore> DamagedStores() {
       {"history that does not decipher", StoreCrafter::Layout(2, accounts, 1, "41424344", c.Stored("uno")), 13, 2,
        2},
       {"history date that does not parse", c.Store(2, good, 1, "uno\x01p\x01" "32/13/2020\r", ""), 13, 2, 2},
-      {"counts beyond the tables", c.Store(INT32_MAX, good, INT32_MIN, "", ""), 0, INT32_MAX, 2},
+      // A count must be the number of records its text holds.
+      {"counts beyond the tables", c.Store(INT32_MAX, good, INT32_MIN, "", ""), 13, INT32_MAX, 2},
+      {"account count lowered", c.Store(1, good, 0, "", ""), 13, 1, 1},
+      {"account count raised", c.Store(3, good, 0, "", ""), 13, 3, 2},
+      {"no account counted", c.Store(0, good, 0, "", ""), 13, 0, 0},
+      {"accounts counted in an empty list", c.Store(2, "", 0, "", ""), 13, 2, 0},
+      {"history count lowered", c.Store(2, good, 1, "uno\x01p\x01" + d + "\r" + "due\x01q\x01" + d + "\r", ""), 13, 2,
+       2},
+      {"history count raised", c.Store(2, good, 3, "uno\x01p\x01" + d + "\r", ""), 13, 2, 2},
   };
 }
 
@@ -272,17 +280,20 @@ TEST_F(StoreTest, DamagedStoresFailWithTheirNumberAndStayOnDisk) {
   }
 }
 
-TEST_F(StoreTest, CountsBeyondTheTablesCannotBeSavedAndLeaveTheFileAlone) {
+TEST_F(StoreTest, ALoweredCountIsDamageThatNoChangeSavesOver) {
   StoreCrafter c;
   const std::string d = FormatGeneralDate(MakeDate(2023, 5, 6));
-  const std::string bytes = c.Store(1000000, AccountLine("uno", "p", "1\x01" "0\x01" "1\x01" "1", d, d), 0, "", "");
+  const std::string bytes = c.Store(1,
+                                    AccountLine("uno", "p", "1\x01" "0\x01" "1\x01" "1", d, d) +
+                                        AccountLine("due", "q", "2\x01" "0\x01" "1\x01" "1", d, d),
+                                    0, "", "");
   WriteFileBytes(storePath_, bytes);
   auto users = NewUsers();
-  ASSERT_EQ(users->GetData(), 0);
-  EXPECT_EQ(users->SaveData(), 9);
-  EXPECT_EQ(users->AddUser("due", "x", 2, 0, 1, 1), 9);
+  ASSERT_EQ(users->GetData(), 13);
+  ASSERT_EQ(users->AddUser("tre", "x", 2, 0, 1, 1), 0);  // would take the place of "due"
+  EXPECT_EQ(users->SaveData(), 13);
+  EXPECT_EQ(users->DelOldPassList(), 0);  // its save fails unreported
   EXPECT_EQ(StoreBytes(), bytes);
-  EXPECT_THROW((void)users->FindUser("nessuno", true), AppError);
 }
 
 // A save that cannot complete leaves the previous store readable and no stray file.
