@@ -56,8 +56,12 @@ int32_t FindActive(CUsers& users, const std::string& name) {
 }  // namespace
 
 LogonCheck CheckLogon(CUsers& users, const std::string& name, const std::string& password, Date now) {
-  const int32_t id = FindActive(users, name);
-  if (id == 0 || !users.CheckPass(password)) return {};
+  // Every attempt verifies one password, a name that is no account against a decoy, so
+  // that the time an attempt takes tells neither which names exist nor which are suspended.
+  const int32_t id = users.FindUser(name, false);
+  if (id != 0) users.Index(id);
+  const bool verified = id != 0 ? users.CheckPass(password) : users.CheckDecoyPass(password);
+  if (id == 0 || !verified || users.Stato() != CStatusUser::Attivo()) return {};
   return Judge(users, id, now);
 }
 

@@ -160,6 +160,22 @@ std::string HashPasswordText(const std::string& password, int32_t iterations, co
   return HashText(rounds, saltBytes, Derive(password, saltBytes, rounds, digestBytes));
 }
 
+const std::string& DecoyHashText(int32_t iterations) {
+  // Random salt and digest: it costs what a real hash costs to verify and matches no
+  // password. Made once per process and round count; a derivation is not needed.
+  static std::string decoy;
+  static int32_t decoyIterations = 0;
+  if (decoy.empty() || decoyIterations != iterations) {
+    std::array<uint8_t, kSaltBytes> saltBytes{};
+    std::array<uint8_t, kAccountDigestBytes> digest{};
+    SystemSalt(saltBytes);
+    SystemSalt(digest);
+    decoy = HashText(static_cast<uint32_t>(std::clamp<int64_t>(iterations, 1, kMaxIterations)), saltBytes, digest);
+    decoyIterations = iterations;
+  }
+  return decoy;
+}
+
 std::string HashPasswordTextLike(const std::string& password, const std::string& sameSaltAs) {
   ParsedHash parsed;
   if (!Parse(sameSaltAs, parsed) || !parsed.current) Raise(err::InvalidCall);

@@ -43,6 +43,10 @@ void SystemSalt(std::span<uint8_t> out);
 // hash text of the same user: one derivation then checks a password against all of them.
 [[nodiscard]] std::string HashPasswordTextLike(const std::string& password, const std::string& sameSaltAs);
 
+// A hash text of an account with `iterations` rounds that no password matches: verifying
+// a password against it costs what a real account's does, for a name that is no account.
+[[nodiscard]] const std::string& DecoyHashText(int32_t iterations);
+
 // True when `password` is the one `stored` stands for. A text in hash form verifies by
 // its hash; any other text is a password kept as given by an older program of the
 // product and verifies by exact comparison, so its users are never locked out.

@@ -4,6 +4,7 @@
 #include "common/ansi.h"
 #include "common/kor_common.h"
 #include "common/trapped_result.h"
+#include "users/store_copies.h"
 #include "users/users.h"
 
 namespace vlm {
@@ -119,6 +120,7 @@ int32_t CUsers::DestroyAll() {
   (void)UnlockFile();
   try {
     if (KorCommon::FileExists(storePath_)) (void)KorCommon::WipeFile(storePath_, true, 1);
+    users_detail::RemoveLeftCopies(storePath_);
   } catch (...) {
   }
   (void)LockFile();

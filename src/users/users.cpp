@@ -1,31 +1,23 @@
 // CUsers: creation, the store lock, loading, saving and the fields of the selected account.
 #include "users/users.h"
 
-#include <array>
-
 #include "common/ansi.h"
 #include "common/caught_error.h"
 #include "common/kor_common.h"
 #include "common/trapped_result.h"
 #include "users/record_text.h"
+#include "users/store_copies.h"
 #include "users/store_format.h"
 
 namespace vlm {
 
 namespace {
 using users_detail::RecordAt;
+using users_detail::TemporaryPathBeside;
 
 // The store's file name, held by the product only in enciphered form.
 std::string StoreFileName(const ProductConfig& config, const CGenCrypt& crypt) {
   return crypt.DecStoS(CGenCrypt::DeHexString(config.storeNameHex), config.storeNameKey);
-}
-
-// A name beside the store for the new content, unique to this save.
-std::string TemporaryPathBeside(const std::string& storePath) {
-  std::array<uint8_t, 4> tag{};
-  SystemSalt(tag);
-  std::string text(tag.begin(), tag.end());
-  return storePath + ".~" + CGenCrypt::HexString(text) + ".tmp";
 }
 
 // Writes the whole content to a new file and puts it in place of the store.
@@ -39,8 +31,12 @@ int32_t ReplaceWhole(const std::string& storePath, const std::vector<uint8_t>& c
   if (rc == err::Ok) rc = out.Flush();
   out.Close();
   if (rc == err::Ok) rc = platform::ReplaceFile(temporary, storePath);
-  if (rc != err::Ok) (void)platform::DeleteFile(temporary);
-  return rc;
+  if (rc != err::Ok) {
+    (void)platform::DeleteFile(temporary);
+    return rc;
+  }
+  users_detail::RemoveLeftCopies(storePath);
+  return err::Ok;
 }
 
 // The access error another process's deny-write lock gives, before anything is written.
@@ -208,6 +204,10 @@ void CUsers::Stato(int32_t lNew) { Selected().Stato = lNew; }
 std::string CUsers::Stato_D() const { return CStatusUser::Status_D(Selected().Stato); }
 
 bool CUsers::CheckPass(const std::string& sPass) const { return VerifyPasswordText(sPass, Selected().Pass); }
+
+bool CUsers::CheckDecoyPass(const std::string& sPass) const {
+  return VerifyPasswordText(sPass, DecoyHashText(passwordIterations_));
+}
 
 bool CUsers::RenewPass(const std::string& sPass) {
   UserRecord& r = Selected();

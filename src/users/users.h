@@ -129,6 +129,9 @@ class CUsers {
 
   // True when `sPass` is the password of the selected account (a negative Index raises 9).
   [[nodiscard]] bool CheckPass(const std::string& sPass) const;
+  // Verifies `sPass` against a decoy hash of this object's rounds, always false: the work
+  // of CheckPass for a name that is no account.
+  [[nodiscard]] bool CheckDecoyPass(const std::string& sPass) const;
   // When `sPass` is the selected account's password and it is stored as given or with
   // fewer rounds than new hashes get, stores its hash now (LastPass kept): true when it
   // did. Called after a successful logon or administrator check, before the save.
