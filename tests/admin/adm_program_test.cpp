@@ -294,6 +294,43 @@ TEST_F(AdmProgramTest, StatesAndFieldsChangeButAnActiveAdministratorAlwaysRemain
   EXPECT_TRUE(users->CheckPass("luigipass1")) << "editing keeps the password";
 }
 
+// The account count is the store's first field: one that disagrees with the records is
+// damage, and no command saves over it (a lowered one would drop the accounts beyond it).
+TEST_F(AdmProgramTest, ACountThatDisagreesWithTheAccountsStopsEveryChange) {
+  CreateFirstAdministrator();
+  AddUser("luigi", "luigipass1");
+  const std::string whole = ReadFileBytes(Store());
+  ASSERT_EQ(whole[0], '\x02');
+  for (const char count : {'\x01', '\x03'}) {
+    SCOPED_TRACE(static_cast<int>(count));
+    std::string damaged = whole;
+    damaged[0] = count;
+    WriteFileBytes(Store(), damaged);
+    const AdmRun run = AsAdmin({"aggiungi", "nuovo"}, Lines({"nuovapass1", "nuovapass1"}));
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_NE(run.err.find("Impossibile leggere l'archivio utenti"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(errore 13: Tipo non corrispondente)."), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(Store()), damaged) << "nothing may be saved over a damaged store";
+  }
+}
+
+// Saves killed midway leave whole copies of the store beside it; destroying the store
+// takes them too, and nothing else of the folder.
+TEST_F(AdmProgramTest, DestroyingTheStoreRemovesTheCopiesLeftBySaves) {
+  CreateFirstAdministrator();
+  const std::string copy = Store() + ".~0A1B2C3D.tmp";
+  const std::string unrelated = SystemStoreFolder() + "altro.~0A1B2C3D.tmp";
+  WriteFileBytes(copy, ReadFileBytes(Store()));
+  WriteFileBytes(unrelated, "altro");
+  const AdmRun run = AsAdmin({"distruggi-archivio", "--conferma"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Archivio utenti distrutto."), std::string::npos) << run.out;
+  EXPECT_FALSE(PathExists(Store()));
+  EXPECT_FALSE(PathExists(copy));
+  EXPECT_TRUE(PathExists(unrelated));
+  (void)platform::DeleteFile(unrelated);
+}
+
 TEST_F(AdmProgramTest, SettingsAreWrittenWhereTheCheckerReadsThem) {
   CreateFirstAdministrator();
   const MOpt::Settings settings;

@@ -3,7 +3,11 @@
 
 #include "common/kor_common.h"
 #ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 #include "platform/process_test_support.h"
 #include "users_test_support.h"
@@ -168,9 +172,107 @@ TEST_F(StoreTest, TheStoreIsCreatedForItsOwnerOnlyAndASaveKeepsItsModeAndOwner) 
   ASSERT_EQ(users->AddUser("anna", "a", 1, 0, 30, 30), 0);
   ASSERT_EQ(users->SaveData(), 0);
   EXPECT_EQ(FileMode(storePath_), 0600u);
-  ASSERT_EQ(::chmod(storePath_.c_str(), 0640), 0);
-  ASSERT_EQ(users->SaveData(), 0);
-  EXPECT_EQ(FileMode(storePath_), 0640u);
+  for (const uint32_t mode : {0644u, 0640u, 0600u}) {
+    ASSERT_EQ(::chmod(storePath_.c_str(), mode), 0);
+    ASSERT_EQ(users->SaveData(), 0);
+    EXPECT_EQ(FileMode(storePath_), mode) << "a save must keep the mode it finds";
+  }
+}
+
+// Someone who may read the store but not write it, in a process of its own under an
+// unprivileged user: the product's own lock, or read locks over the whole file range
+// (which anyone who can read may place).
+enum class ReadersLock { TheProducts, EverywhereByHand };
+
+class ReadOnlyUser {
+ public:
+  static constexpr uid_t kNobody = 65534;
+  // 'o' held, 'n' the file cannot be reached as that user, anything else a failure.
+  char Start(const std::string& path, ReadersLock how) {
+    int up[2];
+    int down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) return 'p';
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      char answer = HoldAsNobody(path, how);
+      (void)!::write(up[1], &answer, 1);
+      (void)!::read(down[0], &answer, 1);  // until the test ends it
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    release_ = down[1];
+    char answer = 'f';
+    if (::read(up[0], &answer, 1) != 1) answer = 'f';
+    ::close(up[0]);
+    return answer;
+  }
+  ~ReadOnlyUser() {
+    if (pid_ <= 0) return;
+    ::close(release_);
+    int status = 0;
+    (void)::waitpid(pid_, &status, 0);
+  }
+
+ private:
+  static char HoldAsNobody(const std::string& path, ReadersLock how) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 'u';
+    if (::access(path.c_str(), R_OK) != 0) return 'n';
+    if (::access(path.c_str(), W_OK) == 0) return 'w';  // not what the test is about
+    if (how == ReadersLock::TheProducts) {
+      static platform::File held;  // kept until the process ends
+      return platform::OpenFile(path, platform::Access::Read, platform::Share::Read,
+                                platform::Disposition::OpenExisting, held) == 0
+                 ? 'o'
+                 : 'l';
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock all {};
+    all.l_type = F_RDLCK;
+    all.l_whence = SEEK_SET;  // from the first byte to beyond any offset
+    return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &all) == 0 ? 'o' : 'l';
+  }
+
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+TEST_F(StoreLock, AUserWhoMayOnlyReadTheStoreCannotStopASave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second user needs a test run as root";
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  for (const ReadersLock how : {ReadersLock::TheProducts, ReadersLock::EverywhereByHand}) {
+    SCOPED_TRACE(how == ReadersLock::TheProducts ? "the product's lock" : "read locks everywhere");
+    ASSERT_EQ(::chmod(storePath_.c_str(), 0644), 0);
+    ReadOnlyUser reader;
+    const char held = reader.Start(storePath_, how);
+    if (held == 'n') GTEST_SKIP() << "the test folder cannot be reached by user " << ReadOnlyUser::kNobody;
+    ASSERT_EQ(held, 'o') << "the reader did not get its lock";
+
+    auto users = NewUsers();
+    ASSERT_EQ(users->GetData(), 0);
+    ASSERT_EQ(users->AddUser(how == ReadersLock::TheProducts ? "bruno" : "carla", "b", 2, 0, 30, 30), 0);
+    EXPECT_EQ(users->SaveData(), 0);
+    EXPECT_EQ(FileMode(storePath_), 0644u);
+    // The reader's lock on the store it opened stops no save of the store that replaced it either.
+    EXPECT_EQ(users->SaveData(), 0);
+  }
+}
+
+TEST_F(StoreLock, AReadersLockOfTheProductLeavesTheOwnersLockWorking) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second user needs a test run as root";
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(storePath_.c_str(), 0644), 0);
+  ReadOnlyUser reader;
+  const char held = reader.Start(storePath_, ReadersLock::TheProducts);
+  if (held == 'n') GTEST_SKIP() << "the test folder cannot be reached by user " << ReadOnlyUser::kNobody;
+  ASSERT_EQ(held, 'o');
+  auto holder = NewUsers();
+  holder->LockOnMe(true);
+  ASSERT_EQ(holder->GetData(), 0);
+  ASSERT_TRUE(holder->HoldsLock());
+  ExpectStoreGuarded();
 }
 #else
 TEST_F(StoreTest, ASaveKeepsTheStoresAttributes) {
@@ -185,6 +287,22 @@ TEST_F(StoreTest, ASaveKeepsTheStoresAttributes) {
   EXPECT_EQ(attributes & hiddenSystem, hiddenSystem);
 }
 #endif
+
+// Copies of the store that saves killed midway left behind go at the next save; names
+// that only look alike stay.
+TEST_F(StoreTest, ASaveRemovesTheCopiesThatEarlierSavesLeftBehind) {
+  auto users = NewUsers();
+  ASSERT_EQ(users->AddUser("anna", "a", 1, 0, 30, 30), 0);
+  ASSERT_EQ(users->SaveData(), 0);
+  const std::vector<std::string> copies = {storePath_ + ".~0A1B2C3D.tmp", storePath_ + ".~DEADBEEF.tmp"};
+  const std::vector<std::string> others = {storePath_ + ".~0A1B2C3.tmp", storePath_ + ".~0A1B2C3X.tmp",
+                                           dir_ / "altro.bin.~0A1B2C3D.tmp", storePath_ + ".~0A1B2C3D.tmp.bak"};
+  for (const std::string& path : copies) WriteFileBytes(path, StoreBytes());
+  for (const std::string& path : others) WriteFileBytes(path, "altro");
+  ASSERT_EQ(users->SaveData(), 0);
+  for (const std::string& path : copies) EXPECT_FALSE(PathExists(path)) << path;
+  for (const std::string& path : others) EXPECT_TRUE(PathExists(path)) << path;
+}
 
 // A store written by one run of a program loads in the next run, on the same machine and
 // with the same regional settings.
