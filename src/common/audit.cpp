@@ -115,6 +115,12 @@ Entry LastAdministratorKept(const std::string& user) {
           "Utente " + Quoted(user) + " inattivo oltre il limite ma non sospeso: \xE8 l'ultimo amministratore attivo."};
 }
 
+Entry LogonNotRecorded(const std::string& user, const std::string& why) {
+  return {EventId::LogonNotRecorded, EventLevel::Warning,
+          "Accesso consentito all'utente " + Quoted(user) + " senza registrarlo nell'archivio utenti (" + why +
+              "): la data dell'ultimo accesso resta quella di prima."};
+}
+
 Entry LockTookKeyboard(bool closedMenu) {
   return {EventId::LockTookKeyboard, EventLevel::Information,
           closedMenu ? "La schermata di accesso ha chiuso il menu aperto e ha preso la tastiera."

@@ -31,6 +31,7 @@ enum class EventId : uint32_t {
   LockWaitsForKeyboard = 207,
   LockTookKeyboard = 208,
   LastAdministratorKept = 209,
+  LogonNotRecorded = 210,
   AdminCommand = 300,
   StoreError = 400,
   LogError = 401,
@@ -65,6 +66,9 @@ struct Entry {
 [[nodiscard]] Entry LockTookKeyboard(bool closedMenu);
 // Idle beyond DayStop, but the last active administrator: never suspended.
 [[nodiscard]] Entry LastAdministratorKept(const std::string& user);
+// The right password let `user` in, but the store could not record the logon; `why` says
+// what stood in the way.
+[[nodiscard]] Entry LogonNotRecorded(const std::string& user, const std::string& why);
 // `who` the administrator named on the command line (empty: none), `account` the account
 // the command works on (empty: none), `exitCode` the program's result.
 [[nodiscard]] Entry AdminCommand(const std::string& who, const std::string& command, const std::string& account,

@@ -9,6 +9,7 @@
 #include "common/ansi.h"
 #include "common/app_error.h"
 #include "common/audit.h"
+#include "common/error_numbers.h"
 #include "logon/logon_rules.h"
 #include "logon/logon_texts.h"
 #include "logon/secret_text.h"
@@ -122,11 +123,25 @@ class LogonSession {
       RecordLogon(users, now);
       return true;
     });
-    if (written.outcome == WriteOutcome::Saved) {
-      audit::Record(audit::LogonGranted(check.name));
-      return {LogonEnd::Unlocked, {}};
+    if (written.outcome == WriteOutcome::Abandoned) return Again(text::kStoreChanged);
+    // The rightful user gets in even when the logon cannot be recorded (a full disk, a
+    // store that another program holds or that cannot be had): the event log says so.
+    if (written.outcome != WriteOutcome::Saved) {
+      audit::Record(audit::LogonNotRecorded(check.name, NotRecordedReason(written)));
     }
-    return Again(WriteProblem(written));
+    audit::Record(audit::LogonGranted(check.name));
+    return {LogonEnd::Unlocked, {}};
+  }
+
+  static std::string NotRecordedReason(const WriteResult& written) {
+    switch (written.outcome) {
+      case WriteOutcome::Busy:
+        return "archivio in uso da un altro programma";
+      case WriteOutcome::NoAnswer:
+        return "il controllo attivit\xE0 non ha ceduto l'archivio";
+      default:
+        return "errore " + std::to_string(written.error) + ": " + err::Description(written.error);
+    }
   }
 
   Step ChangePassword(const LogonCheck& check, const std::string& current) {

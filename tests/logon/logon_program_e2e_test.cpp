@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "admin/adm_process.h"
 #include "checker/installed_product.h"
@@ -120,6 +123,40 @@ TEST_F(LogonProgram, OverADeadLogonsClaimTheLogonGoesAheadAndTheTrailKeepsNoPass
     EXPECT_EQ(all.find(secret), std::string::npos) << secret << "\n" << all;
   }
   EXPECT_EQ(channel_.Item(), channel::kLockPlease) << "the claim was taken and given back";
+}
+
+// The store's folder is a small file system with no space left: the right password
+// still unlocks, and the event log says that the logon could not be recorded.
+TEST_F(LogonProgram, OnAFullDiskTheRightPasswordStillUnlocks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  {
+    const std::unique_ptr<CUsers> users = Loaded();
+    users->Index(users->FindUser("mario", false));
+    users->LastPass(DefaultClock().Now());  // not to be replaced first
+    ASSERT_EQ(users->SaveData(), 0);
+  }
+  const std::string store = test::ReadFileBytes(storePath_);
+  const std::string folder = dir_ / "system32";
+  const std::string mount = "mount -t tmpfs -o size=128k tmpfs " + test::Quoted(folder);
+  if (Shell(mount + " 2>/dev/null") != 0) GTEST_SKIP() << "this machine does not let tests mount a file system";
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { (void)Shell("umount -l " + test::Quoted(folder)); }
+  } unmount{folder};
+  test::WriteFileBytes(storePath_, store);
+  (void)Shell("dd if=/dev/zero of=" + test::Quoted(folder + "/pieno") + " bs=4k 2>/dev/null");
+  ASSERT_NE(Shell("echo x > " + test::Quoted(folder + "/ancora") + " 2>/dev/null"), 0) << "the disk is not full";
+
+  test::SyslogSocket syslog(dir_);
+  ASSERT_TRUE(syslog.Bound());
+  test::WriteFileBytes(dir_ / "in.txt", "mario\nPassword1\n");
+  EXPECT_EQ(Shell("env -u DISPLAY " + test::Quoted(Logon()) + " < " + test::Quoted(dir_ / "in.txt") + " 2>/dev/null"),
+            0);
+  EXPECT_TRUE(Eventually([&] {
+    return syslog.Has("Velmoran: Accesso consentito all'utente \"mario\" senza registrarlo nell'archivio utenti "
+                      "(errore 61: Disco pieno): la data dell'ultimo accesso resta quella di prima.");
+  }));
+  EXPECT_EQ(test::ReadFileBytes(storePath_), store);
 }
 
 bool Xdotool(const std::string& arguments) {

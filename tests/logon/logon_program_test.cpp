@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -241,35 +242,57 @@ TEST_F(LogonProgramTest, TheCheckerHandsTheStoreOverForTheLogon) {
   EXPECT_EQ(Loaded()->ActiveUsr(), "mario");
 }
 
-TEST_F(LogonProgramTest, ACheckerThatDoesNotAnswerIsSaidAndTheAttemptCanBeRepeated) {
+// Whatever keeps the logon from being recorded, the right password unlocks; the store
+// stays as it was and the event log says what happened.
+TEST_F(LogonProgramTest, ALogonThatCannotBeRecordedStillUnlocks) {
   const std::string before = test::ReadFileBytes(storePath_);
-  checker_.emplace(channel::kGLockCk);
-  checker_->mute = true;
-  screen_.onAsk = [&](size_t asked) {
-    if (asked == 1) {
-      EXPECT_EQ(checker_->channel->Read(), channel::kGLockCk) << "the channel says again what it said";
-      EXPECT_EQ(test::ReadFileBytes(storePath_), before);
-      checker_->mute = false;
-    }
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<void>()> spoil;
+    const char* why;
+  } cases[] = {
+      {"a checker that does not answer",
+       [this] {
+         checker_.emplace(channel::kGLockCk);
+         checker_->mute = true;
+         return std::shared_ptr<void>();
+       },
+       "il controllo attivit\xE0 non ha ceduto l'archivio"},
+      {"a store that another program holds",
+       [this] {
+         checker_.emplace("VelmoranAdm");
+         return std::make_shared<claims::Presence>("VelmoranAdm");  // a claimant that still runs
+       },
+       "archivio in uso da un altro programma"},
+      // Saving fails as on a full disk: the store cannot be replaced while this lock stands.
+      {"a save that fails",
+       [this] {
+         auto lock = std::make_shared<platform::File>();
+         EXPECT_EQ(platform::OpenFile(storePath_, platform::Access::Read, platform::Share::Read,
+                                      platform::Disposition::OpenExisting, *lock),
+                   0);
+         return std::shared_ptr<void>(lock);
+       },
+       "errore 70: Autorizzazione negata"},
   };
-  screen_.Answer("mario", "mario-pass1");
-  screen_.Answer("mario", "mario-pass1");
-  EXPECT_EQ(Run(), LogonEnd::Unlocked);
-  EXPECT_EQ(screen_.Messages()[1], text::NoAnswer(1000));
-  EXPECT_NE(screen_.Messages()[1].find("entro 1 secondo"), std::string::npos);
-  EXPECT_EQ(Loaded()->ActiveUsr(), "mario");
-}
-
-TEST_F(LogonProgramTest, AStoreInUseByAnotherProgramIsSaid) {
-  const std::string before = test::ReadFileBytes(storePath_);
-  checker_.emplace("VelmoranAdm");
-  const claims::Presence administration("VelmoranAdm");  // a claimant that still runs
-  ASSERT_TRUE(administration.Held());
-  screen_.Answer("mario", "mario-pass1");
-  EXPECT_EQ(Run(), LogonEnd::ScreenGone);
-  EXPECT_EQ(screen_.Messages()[1], text::kStoreBusy);
-  EXPECT_TRUE(checker_->channel->written.empty());
-  EXPECT_EQ(test::ReadFileBytes(storePath_), before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    checker_.reset();
+    screen_ = test::FakeLockScreen();
+    const std::shared_ptr<void> spoiled = c.spoil();
+    test::AuditRecorder audit;
+    screen_.Answer("mario", "mario-pass1");
+    EXPECT_EQ(Run(), LogonEnd::Unlocked);
+    EXPECT_EQ(audit.Texts(audit::EventId::LogonNotRecorded),
+              (std::vector<std::string>{std::string("Accesso consentito all'utente \"mario\" senza registrarlo "
+                                                    "nell'archivio utenti (") +
+                                        c.why + "): la data dell'ultimo accesso resta quella di prima."}));
+    EXPECT_EQ(audit.Texts(audit::EventId::LogonGranted).size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(storePath_), before);
+    if (checker_ && checker_->mute) {
+      EXPECT_EQ(checker_->channel->Read(), channel::kGLockCk) << "the channel says again what it said";
+    }
+  }
 }
 
 TEST_F(LogonProgramTest, AMissingStoreLetsNobodyIn) {
