@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench_spread.h"
 #include "common/clock.h"
 #include "users/users.h"
 
@@ -111,18 +112,7 @@ void BM_LoadAndSave_Largest(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndSave_Largest)->Unit(benchmark::kMillisecond);
 
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
-// One timed run per repetition, reported as min, median and max.
-benchmark::internal::Benchmark* Spread(benchmark::internal::Benchmark* b) {
-  return b->Unit(benchmark::kMillisecond)
-      ->Iterations(1)
-      ->Repetitions(15)
-      ->ComputeStatistics("min", Min)
-      ->ComputeStatistics("max", Max)
-      ->ReportAggregatesOnly(true);
-}
+using vlm::bench::Spread;
 
 // A new password's hash with the product's rounds.
 void BM_HashOnePassword(benchmark::State& state) {
