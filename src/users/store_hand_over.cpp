@@ -42,7 +42,11 @@ bool AskChecker(ChannelPort& channel, const HandOverRules& rules, const std::str
     channel.Write(rules.claim);
     return true;
   }
-  if (last == channel::kUnlockPlease) channel.Write(found);
+  // The answer may still come between that reading and this writing, the store already
+  // let go: "GLockCk" written back would then stand over an unguarded store for good. A
+  // guarding checker is asked to take the store back instead, which it does whatever it
+  // did meanwhile, writing "GLockCk" itself.
+  if (last == channel::kUnlockPlease) channel.Write(found == channel::kGLockCk ? channel::kLockPlease : found);
   return false;
 }
 }  // namespace

@@ -585,7 +585,7 @@ TEST_F(AdmHandOverTest, ACheckerThatDoesNotAnswerEndsTheWaitWithAMessage) {
   const AdmRun add = AsAdmin({"aggiungi", "luigi", "--attesa", "1"}, Lines({"luigipass1", "luigipass1"}));
   EXPECT_EQ(add.exitCode, 3);
   EXPECT_NE(add.err.find("entro 1 secondo."), std::string::npos) << add.err;
-  EXPECT_EQ(channel_.Item(), channel::kGLockCk) << "the channel says again what it said";
+  EXPECT_EQ(channel_.Item(), channel::kLockPlease) << "the checker is asked to take the store back";
   EXPECT_EQ(LoadStore()->Count(), 1);
 }
 

@@ -290,7 +290,7 @@ TEST_F(LogonProgramTest, ALogonThatCannotBeRecordedStillUnlocks) {
     EXPECT_EQ(audit.Texts(audit::EventId::LogonGranted).size(), 1u);
     EXPECT_EQ(test::ReadFileBytes(storePath_), before);
     if (checker_ && checker_->mute) {
-      EXPECT_EQ(checker_->channel->Read(), channel::kGLockCk) << "the channel says again what it said";
+      EXPECT_EQ(checker_->channel->Read(), channel::kLockPlease) << "the checker is asked to take the store back";
     }
   }
 }

@@ -100,8 +100,9 @@ TEST(StoreHandOver, NoAnswerInTimeRestoresTheChannelAndFails) {
   EXPECT_EQ(taken.failure, HandOverFailure::NoAnswer);
   EXPECT_FALSE(taken.claim.HoldsChannel());
   EXPECT_EQ(f.waitedMs, 1000);
-  EXPECT_EQ(f.channel->Read(), channel::kGLockCk);
-  EXPECT_EQ(f.channel->written, (std::vector<std::string>{channel::kUnlockPlease, channel::kGLockCk}));
+  // The checker is asked to take the store back: it may have let it go just after the wait.
+  EXPECT_EQ(f.channel->Read(), channel::kLockPlease);
+  EXPECT_EQ(f.channel->written, (std::vector<std::string>{channel::kUnlockPlease, channel::kLockPlease}));
 }
 
 TEST(StoreHandOver, AnAnswerJustAtTheEndStillCounts) {
