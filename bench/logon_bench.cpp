@@ -2,7 +2,7 @@
 // account rules), for a name that is no account, a suspended account and a wrong password
 // of an active one. The three must cost the same, so that the time an attempt takes tells
 // nothing about which names exist: compare their min, median, max and spread.
-//   build/linux/bin/logon_bench --benchmark_filter=RefusedAttempt
+//   build/linux/bin/logon_bench
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -64,6 +64,16 @@ void RefusedAttempt(benchmark::State& state, const std::string& name) {
     if (check.verdict != vlm::logon::Verdict::Refused) state.SkipWithError("the attempt was not refused");
   }
 }
+
+// The load alone: what an unknown name cost when only known names had their password verified.
+void BM_StoreLoadOnly(benchmark::State& state) {
+  const OfficeStore& office = Store();
+  for (auto _ : state) {
+    std::unique_ptr<CUsers> users = office.NewUsers();
+    if (users->GetData() != 0) state.SkipWithError("the store does not load");
+  }
+}
+BENCHMARK(BM_StoreLoadOnly)->Apply([](benchmark::internal::Benchmark* b) { vlm::bench::Spread(b, 30); });
 
 void BM_RefusedAttempt_UnknownName(benchmark::State& state) { RefusedAttempt(state, "nessuno"); }
 void BM_RefusedAttempt_SuspendedAccount(benchmark::State& state) { RefusedAttempt(state, "anna"); }
