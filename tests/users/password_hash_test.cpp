@@ -29,6 +29,20 @@ TEST(PasswordHashText, HasItsFormAndVerifiesOnlyItsPassword) {
   EXPECT_TRUE(matcher.Matches(sibling));
 }
 
+// What a name that is no account is verified against: an account's hash of the rounds
+// asked for, which no password matches, made once.
+TEST(PasswordHashText, TheDecoyCostsWhatAnAccountsHashCostsAndMatchesNothing) {
+  const std::string decoy = DecoyHashText(kTestIterations);
+  const std::string real = HashPasswordText("", kTestIterations);
+  EXPECT_TRUE(IsCurrentPasswordHash(decoy, kTestIterations));
+  EXPECT_FALSE(IsCurrentPasswordHash(decoy, kTestIterations + 1));
+  EXPECT_EQ(decoy.size(), real.size()) << "the same digest length, so the same derivation";
+  EXPECT_EQ(HashTextSaltPart(decoy).substr(0, 6), HashTextSaltPart(real).substr(0, 6));
+  for (const char* password : {"", "password", "mario-pass1"}) EXPECT_FALSE(VerifyPasswordText(password, decoy));
+  EXPECT_EQ(DecoyHashText(kTestIterations), decoy);
+  EXPECT_TRUE(IsCurrentPasswordHash(DecoyHashText(7), 7));
+}
+
 TEST(PasswordHashText, TheEarlierFormStillVerifies) {
   // Written by the product's previous password form: 4000 rounds of "segreto".
   const std::string earlier = "$p5$4000$000102030405060708090A0B0C0D0E0F$36D7CA244D3C56DE3F255DBF13E1A266";
