@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
+#include "support/file_link.h"
 #include "support/wine.h"
 #include "upgrade/table_payload_store.h"
 
@@ -376,10 +377,10 @@ TEST(PayloadInstall, ALinkInPlaceOfAFileIsReplacedNeverWrittenThrough) {
     const std::string link = target + (planted == Planted::LinkAsStagedName ? ".new"
                                        : planted == Planted::LinkAsKeptName ? ".old"
                                                                             : "");
-    std::error_code error;
-    std::filesystem::create_symlink(victim, link, error);
-    if (error && test::RunsOnWine()) GTEST_SKIP() << "Wine cannot create a symbolic link here: " << error.message();
-    ASSERT_FALSE(error) << error.message();
+    std::string error;
+    const bool linked = test::MakeFileLink(victim, link, error);
+    if (!linked && test::RunsOnWine()) GTEST_SKIP() << "Wine cannot create a symbolic link here: " << error;
+    ASSERT_TRUE(linked) << error;
     const auto victimRights = std::filesystem::status(victim).permissions();
     installation.store.Put(kFirstPayloadEntry + 1, "app,VelmoranAdm.exe", std::string("\x7F" "ELF new", 8));
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #endif
 
+#include "support/file_link.h"
 #include "support/wine.h"
 #include "upgrade_program_run.h"
 
@@ -108,10 +109,10 @@ TEST_F(AtomicUpgradeProgram, ALinkInPlaceOfAProgramIsReplacedAndItsTargetLeftAlo
   test::WriteFileBytes(Text(outside), "a file outside the installation");
   const fs::path administration = install_ / ProgramFile("VelmoranAdm");
   fs::remove(administration);
-  std::error_code error;
-  fs::create_symlink(outside, administration, error);
-  if (error && test::RunsOnWine()) GTEST_SKIP() << "Wine cannot create a symbolic link here: " << error.message();
-  ASSERT_FALSE(error) << error.message();
+  std::string error;
+  const bool linked = test::MakeFileLink(Text(outside), Text(administration), error);
+  if (!linked && test::RunsOnWine()) GTEST_SKIP() << "Wine cannot create a symbolic link here: " << error;
+  ASSERT_TRUE(linked) << error;
   const fs::perms rights = fs::status(outside).permissions();
   std::map<std::string, std::string> expected = test::FolderFiles(install_);
   for (const auto& [name, bytes] : test::PayloadFiles()) expected[name] = bytes;
