@@ -1,10 +1,12 @@
 #include "checker/mopt.h"
 
+#include "common/app_error.h"
 #include "common/channel.h"
 #include "common/kor_common.h"
 #include "common/numbers.h"
 #include "common/registry.h"
 #include "platform/file_system.h"
+#include "platform/registry.h"
 
 namespace vlm::MOpt {
 namespace {
@@ -16,6 +18,11 @@ constexpr int32_t kReadBufferBytes = 65536;
 }  // namespace
 
 std::string Settings::Read(const std::string& name) const {
+  platform::unique_hkey key;
+  if (platform::RegOpen(platform::kHkeyCurrentUser, sub_key_, platform::RegAccess::Read, key) ==
+      platform::regstatus::CantRead) {
+    throw AppError(kUnreadableSettings, "MOpt", kUnreadableSettingsText);
+  }
   return CRegistry().ReadString(platform::kHkeyCurrentUser, sub_key_, name, kDefault, kReadBufferBytes);
 }
 

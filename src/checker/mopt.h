@@ -14,13 +14,20 @@ inline constexpr char kAutolk[] = "Autolk";
 inline constexpr char kWriteLog[] = "WriteLog";
 inline constexpr char kMaxDaysLog[] = "MaxDaysLog";
 
+// Raised by every read while the settings cannot be read.
+inline constexpr int32_t kUnreadableSettings = 75;
+inline constexpr char kUnreadableSettingsText[] =
+    "Le impostazioni non sono leggibili: il registro non \xE8 leggibile o non \xE8 valido.";
+
 // The settings of one key of the current user. MOpt's procedures read kSettingsKey;
 // another key keeps a test's settings apart from the real ones.
 class Settings {
  public:
   explicit Settings(std::string subKey = kSettingsKey) : sub_key_(std::move(subKey)) {}
 
-  // The text of a setting, "0" when it is missing.
+  // The text of a setting, "0" when it is missing. Settings that cannot be read (their
+  // file unreadable or malformed) are not taken as missing: the read raises
+  // kUnreadableSettings with kUnreadableSettingsText.
   [[nodiscard]] std::string Read(const std::string& name) const;
   // Stores a setting as a string value; the registry status code.
   [[nodiscard]] int16_t Save(const std::string& name, const std::string& value) const;

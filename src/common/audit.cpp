@@ -53,6 +53,16 @@ Entry HooksReinstalled(bool succeeded) {
                       "per inattivit\xE0 resta spento."};
 }
 
+Entry SettingsUnreadable(const std::string& description, int32_t autolk) {
+  return {EventId::SettingsUnreadable, EventLevel::Error,
+          description + " Il blocco per inattivit\xE0 resta come era: " +
+              (autolk > 0 ? "dopo " + std::to_string(autolk) + " secondi." : "spento.")};
+}
+
+Entry SettingsReadAgain() {
+  return {EventId::SettingsReadAgain, EventLevel::Information, "Le impostazioni sono di nuovo leggibili."};
+}
+
 Entry StaleClaimTaken(const std::string& claim) {
   return {EventId::StaleClaimTaken, EventLevel::Warning,
           "Archivio utenti ripreso dal controllo attivit\xE0: il programma che lo teneva (canale: " + Quoted(claim) +

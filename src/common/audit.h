@@ -18,6 +18,8 @@ enum class EventId : uint32_t {
   CheckerStartFailed = 102,
   HooksMissing = 103,
   HooksReinstalled = 104,
+  SettingsUnreadable = 105,
+  SettingsReadAgain = 106,
   StaleClaimTaken = 110,
   ShutdownRequestCleared = 111,
   StoreTakenOverStaleClaim = 112,
@@ -51,6 +53,10 @@ struct Entry {
 [[nodiscard]] Entry CheckerStartFailed(const std::string& what, int32_t number);
 [[nodiscard]] Entry HooksMissing(const std::string& reason);
 [[nodiscard]] Entry HooksReinstalled(bool succeeded);
+// The settings cannot be read (`description` says why); the idle lock keeps `autolk`, the
+// last value read (0: off).
+[[nodiscard]] Entry SettingsUnreadable(const std::string& description, int32_t autolk);
+[[nodiscard]] Entry SettingsReadAgain();
 [[nodiscard]] Entry StaleClaimTaken(const std::string& claim);
 [[nodiscard]] Entry ShutdownRequestCleared();
 [[nodiscard]] Entry StoreTakenOverStaleClaim(const std::string& claim);

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "upgrade/install_file_ops.h"
 #include "upgrade/payload_store.h"
 
 namespace vlm {
@@ -39,11 +40,17 @@ class RegistrationBy final : public ServerRegistration {
 };
 
 // Installs the entries kFirstPayloadEntry to kLastPayloadEntry of `store`. `appFolder` is
-// the installation folder, ending with a separator. A failure (a missing entry, a target
-// that cannot be written, a one-field line with a known destination: 9) is raised as
-// AppError and ends the loop: the entries before it stay installed, the later ones are not
-// touched.
+// the installation folder, ending with a separator. All or nothing: every manifest line
+// is read and every new file staged beside its target ("<name>.new") before an original
+// is touched; the originals, checked for use and room first, move aside ("<name>.old")
+// and go only once all new files are in. A link in a target's place is replaced as a link,
+// never written through. A failure (a missing entry, a target in use or that cannot be
+// moved, a full disk, a one-field line with a known destination: 9) is raised as AppError
+// with its own number; its description ends with a line that tells what was left: nothing
+// changed, the previous installation restored, or the originals that could not be put back.
 void InstallPayload(const std::string& appFolder, const PayloadStore& store, ServerRegistration& registration);
+void InstallPayload(const std::string& appFolder, const PayloadStore& store, ServerRegistration& registration,
+                    InstallFileOps& files);
 
 // The names the loop leaves in the installation folder: plain copies and "reg+cp" entries
 // to "app", and "keep" entries, written or kept. Reads only the manifest lines; raises as

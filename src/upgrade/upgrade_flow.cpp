@@ -50,6 +50,12 @@ std::string FirstLine(const std::string& path) {
 // message box ends its text there (PackVer.dat pads the digits with zeros).
 std::string Shown(const std::string& version) { return version.substr(0, version.find('\0')); }
 
+// A message's lines as one line of the event log.
+std::string OneLine(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
 bool CheckerWasRunning(const std::string& previousValue) {
   return previousValue == channel::kGLockCk || previousValue == channel::kShutCk;
 }
@@ -70,7 +76,7 @@ class Run {
       return UpgradeOutcome::Refused;
     }
     if (failed_) {
-      audit::Record(audit::UpgradeFinished(false, failure_));
+      audit::Record(audit::UpgradeFinished(false, OneLine(failure_)));
       return UpgradeOutcome::Failed;
     }
     audit::Record(audit::UpgradeFinished(true, std::string("installata la versione ") + kUpgradeVersion + "."));

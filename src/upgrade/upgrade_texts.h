@@ -24,6 +24,13 @@ inline constexpr char kMissingNeedEnd[] = ".";
 inline constexpr char kConfigUnusable[] =
     "Il file di configurazione installato (Velmoran.cfg) non \xE8 leggibile o non \xE8 valido. L'aggiornamento "
     "non lo sostituisce, perch\xE9 le sue chiavi aprono gli utenti e i registri gi\xE0 scritti.";
+// What a failed install left behind, after the failure's own description.
+inline constexpr char kNothingChanged[] = "Nessun file dell'installazione \xE8 stato modificato.";
+inline constexpr char kRestored[] = "L'installazione precedente \xE8 stata ripristinata.";
+inline constexpr char kNotRestoredBegin[] =
+    "Non \xE8 stato possibile ripristinare l'installazione precedente. Gli originali di questi file sono rimasti "
+    "con il nome seguito da \".old\": ";
+inline constexpr char kNotRestoredEnd[] = ".";
 inline constexpr char kSuccess[] = "Aggiornamento concluso con successo";
 
 // The terminal form's question and closing line.

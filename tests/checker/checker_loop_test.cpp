@@ -335,6 +335,35 @@ TEST_F(CheckerTick, SettingsThatDoNotConvertEndTheTickAndTheNextTickRunsNormally
   EXPECT_EQ(shellLog_.journal, Journal{"start"});
 }
 
+#ifndef _WIN32
+// The settings' file becomes malformed, then readable again: the idle lock keeps the last
+// value read, and the trail says when the settings went and came back.
+TEST_F(CheckerTick, SettingsThatCannotBeReadKeepTheLastGoodValueAndAreRecorded) {
+  channel_.value = channel::kGLockCk;
+  Setting(MOpt::kAutolk, "3");
+  Setting(MOpt::kWriteLog, "1");
+  EXPECT_EQ(TickEverySecond(3), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(shellLog_.journal, Journal{"start"});
+  const std::string file = sandbox_.Folder() + "/HKEY_CURRENT_USER.reg";
+  const std::string good = test::ReadFileBytes(file);
+  test::WriteFileBytes(file, "not a registry file\n");
+
+  EXPECT_EQ(TickEverySecond(2), (std::vector<bool>{true, true})) << "the idle lock keeps its 3 seconds";
+  EXPECT_EQ(shellLog_.journal, Journal{"start"}) << "logging stays on";
+  EXPECT_EQ(audit_.Texts(audit::EventId::SettingsUnreadable),
+            (std::vector<std::string>{"Le impostazioni non sono leggibili: il registro non \xE8 leggibile o non \xE8 "
+                                      "valido. Il blocco per inattivit\xE0 resta come era: dopo 3 secondi."}))
+      << "recorded once, not at every tick";
+
+  test::WriteFileBytes(file, good);
+  Setting(MOpt::kAutolk, "0");
+  EXPECT_EQ(TickEverySecond(2), (std::vector<bool>{false, false}));
+  EXPECT_EQ(audit_.Texts(audit::EventId::SettingsReadAgain),
+            (std::vector<std::string>{"Le impostazioni sono di nuovo leggibili."}));
+  EXPECT_EQ(audit_.Texts(audit::EventId::SettingsUnreadable).size(), 1u);
+}
+#endif
+
 TEST_F(CheckerTick, AChannelThatCannotBeReadEndsEveryTickAtItsStart) {
   Setting(MOpt::kAutolk, "1");
   Setting(MOpt::kWriteLog, "1");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "common/app_error.h"
 #include "common/kor_common.h"
 #include "common/registry.h"
 #include "platform/locale.h"
@@ -29,6 +32,30 @@ TEST_F(MOptSettings, MissingSettingsAllReadAsZero) {
   EXPECT_FALSE(settings_.WriteLog());
   EXPECT_EQ(settings_.MaxDaysLog(), 0);
 }
+
+#ifndef _WIN32
+// A settings file that is malformed, too large or no file at all is an error, never the
+// defaults; a missing file is no settings at all.
+TEST_F(MOptSettings, SettingsThatCannotBeReadRaiseInsteadOfReadingAsZero) {
+  const std::string file = sandbox_.Folder() + "/HKEY_CURRENT_USER.reg";
+  const std::string malformed[] = {"not a registry file\n", std::string("\xFF\xFEW\0", 4)};
+  for (const std::string& content : malformed) {
+    test::WriteFileBytes(file, content);
+    for (const char* name : {MOpt::kAutolk, MOpt::kWriteLog, MOpt::kMaxDaysLog}) {
+      try {
+        (void)settings_.Read(name);
+        ADD_FAILURE() << name << " read";
+      } catch (const AppError& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Description(),
+                  "Le impostazioni non sono leggibili: il registro non \xE8 leggibile o non \xE8 valido.");
+      }
+    }
+  }
+  ASSERT_EQ(std::remove(file.c_str()), 0);
+  EXPECT_EQ(settings_.Read(MOpt::kAutolk), "0");
+}
+#endif
 
 TEST_F(MOptSettings, AutolkAndMaxDaysLogTakeTheRoundedLeadingNumber) {
   const struct {

@@ -46,6 +46,10 @@ TEST(AuditTexts, SayWhoAndWhatAndNeverMore) {
        "Errore dell'archivio utenti: lettura (errore 53)."},
       {UpgradeFinished(false, "File in uso"), EventId::UpgradeFinished, EventLevel::Error,
        "Aggiornamento non riuscito: File in uso"},
+      {SettingsUnreadable("Impostazioni illeggibili.", 0), EventId::SettingsUnreadable, EventLevel::Error,
+       "Impostazioni illeggibili. Il blocco per inattivit\xE0 resta come era: spento."},
+      {SettingsReadAgain(), EventId::SettingsReadAgain, EventLevel::Information,
+       "Le impostazioni sono di nuovo leggibili."},
       {LastAdministratorKept("anna"), EventId::LastAdministratorKept, EventLevel::Warning,
        "Utente \"anna\" inattivo oltre il limite ma non sospeso: \xE8 l'ultimo amministratore attivo."},
   };

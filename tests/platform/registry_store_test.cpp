@@ -150,6 +150,35 @@ TEST_F(RegistryStore, AFileThatCannotBeReadIsReportedAndNeverOverwritten) {
   EXPECT_EQ(RegCreate(kHkeyCurrentUser, "A", key), rs::CantRead);
 }
 
+// A file of `bytes` bytes whose value "v" of key "A" reads "x": the rest is comment lines.
+std::string FileOfSize(size_t bytes) {
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"v\"=\"x\"\n";
+  const std::string comment = "; " + std::string(60, 'c') + "\n";
+  while (text.size() + comment.size() <= bytes) text += comment;
+  text.append(bytes - text.size() - 1, ';');
+  return text + "\n";
+}
+
+TEST_F(RegistryStore, AFileAboveEightMebibytesOrNoRegularFileIsAnErrorNotAWait) {
+  constexpr size_t kBound = 8 * 1024 * 1024;
+  Prepare(FileOfSize(kBound));
+  EXPECT_EQ(Get("A", "v"), std::string("x\0", 2)) << "a file of exactly the bound is read";
+  Prepare(FileOfSize(kBound + 1));
+  unique_hkey key;
+  EXPECT_EQ(RegOpen(kHkeyCurrentUser, "A", RegAccess::Read, key), rs::CantRead);
+  EXPECT_EQ(RegCreate(kHkeyCurrentUser, "A", key), rs::CantRead);
+  EXPECT_EQ(Content().size(), kBound + 1) << "never overwritten";
+  // Nor is a file written that would be refused when read.
+  Prepare(FileOfSize(kBound - 16));
+  EXPECT_EQ(Set("A", "w", regtype::String, Text(std::string(64, 'w'))), rs::CantWrite);
+  EXPECT_EQ(Content().size(), kBound - 16);
+  // A named pipe with no writer would block an open or a read for ever.
+  ASSERT_EQ(std::remove(File().c_str()), 0);
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  EXPECT_EQ(RegOpen(kHkeyCurrentUser, "A", RegAccess::Read, key), rs::CantRead);
+  EXPECT_EQ(RegCreate(kHkeyCurrentUser, "A", key), rs::CantRead);
+}
+
 TEST_F(RegistryStore, KeysNamedOnlyByDeeperSectionsExist) {
   Prepare("REGEDIT4\n\n[HKEY_CURRENT_USER\\One\\Two\\Three]\n\"v\"=\"x\"\n");
   unique_hkey key;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "platform/file_system.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
+#include "support/file_link.h"
+#include "support/wine.h"
 #include "upgrade/table_payload_store.h"
 
 namespace vlm {
@@ -23,6 +28,9 @@ namespace {
 constexpr char kSep = platform::kPathSeparator;
 
 using test::TableStore;
+
+// The line that ends the description of a failure that left the installation as it was.
+const std::string kNothingChanged = "Nessun file dell'installazione \xE8 stato modificato.";
 
 class RecordedRegistration final : public ServerRegistration {
  public:
@@ -48,6 +56,16 @@ class Installation {
     return win_.Path() + kSep;
   }
   void Install() { InstallPayload(App(), store, registration); }
+  void Install(InstallFileOps& files) { InstallPayload(App(), store, registration, files); }
+  // The names in the installation folder, sorted.
+  [[nodiscard]] std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(app_.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   TableStore store;
   RecordedRegistration registration;
@@ -109,31 +127,17 @@ TEST(PayloadInstall, DestinationWordInAnyCaseSendsAPlainCopyToItsFolder) {
   }
 }
 
-// How the old, longer file stands when the entry replaces it.
-enum class OldFile { ReadOnly, HeldWithoutSharedDeletion };
+TEST(PayloadInstall, PlainCopyLeavesExactlyTheEntryWhereALongerReadOnlyFileWas) {
+  Installation installation;
+  const std::string target = installation.App() + "VelmoranAdm.exe";
+  test::WriteFileBytes(target, "the old program, longer than the new one");
+  ASSERT_EQ(platform::SetAttributes(target, platform::attr::ReadOnly), 0);
+  installation.store.Put(kFirstPayloadEntry + 1, "app,VelmoranAdm.exe", std::string("new\0prog", 8));
 
-TEST(PayloadInstall, PlainCopyLeavesExactlyTheEntryWhereALongerFileWas) {
-  for (const OldFile old : {OldFile::ReadOnly, OldFile::HeldWithoutSharedDeletion}) {
-    SCOPED_TRACE(static_cast<int>(old));
-    Installation installation;
-    const std::string target = installation.App() + "VelmoranAdm.exe";
-    test::WriteFileBytes(target, "the old program, longer than the new one");
-    platform::File holder;
-    if (old == OldFile::ReadOnly) {
-      ASSERT_EQ(platform::SetAttributes(target, platform::attr::ReadOnly), 0);
-    } else {
-      // It cannot be deleted, but it can be written: the write must not leave its tail.
-      ASSERT_EQ(platform::OpenFile(target, platform::Access::Read, platform::Share::ReadWrite,
-                                   platform::Disposition::OpenExisting, holder),
-                0);
-    }
-    installation.store.Put(kFirstPayloadEntry + 1, "app,VelmoranAdm.exe", std::string("new\0prog", 8));
+  installation.Install();
 
-    installation.Install();
-
-    holder.Close();
-    EXPECT_EQ(ContentOf(target), std::string("new\0prog", 8));
-  }
+  EXPECT_EQ(ContentOf(target), std::string("new\0prog", 8));
+  EXPECT_EQ(installation.Names(), (std::vector<std::string>{"VelmoranAdm.exe"})) << "nothing staged or kept stays";
 }
 
 struct ActionCase {
@@ -213,28 +217,88 @@ TEST(PayloadInstall, OneFieldLineFailsWhenItsDestinationIsKnown) {
     } catch (const AppError& e) {
       EXPECT_TRUE(c.fails);
       EXPECT_EQ(e.Number(), err::SubscriptOutOfRange);
-      EXPECT_EQ(e.Description(), "Indice non incluso nell'intervallo");
+      EXPECT_EQ(e.Description(), "Indice non incluso nell'intervallo\r\n" + kNothingChanged);
       EXPECT_EQ(ContentOf(installation.App() + "second.bin"), "<missing>");
     }
   }
 }
 
 // How the third entry fails, and the error it raises.
-enum class ThirdFails { HeldByAnotherOpener, FolderMissing, ManifestMissing, DataMissing };
+enum class ThirdFails {
+  HeldByAnotherOpener,      // as a running program holds its file: found in use before any change
+  HeldWithoutSharedDeletion,  // writable, but it cannot be moved aside: the first two come back
+  FolderMissing,
+  ManifestMissing,
+  DataMissing,
+  DiskFullWhileStaging,    // the disk fills while the new files are written beside the old
+  TooLittleRoom,           // the free space does not hold the new files
+  MoveFails,               // moving the original aside fails: the first two come back
+  MoveAndRestoreFail,      // as MoveFails, and the first original cannot be put back
+};
 
 struct FailureCase {
   ThirdFails how;
   int32_t number;
-  const char* thirdAfter;  // content of the third entry's file afterwards
+  std::string outcome;       // the description's last line
+  const char* firstAfter;    // e1.bin afterwards
+  std::vector<std::string> names;  // the folder afterwards
 };
 
-TEST(PayloadInstall, FailureInTheThirdEntryStopsTheLoopWithEarlierEntriesReplaced) {
+const std::vector<std::string> kFourOld = {"e1.bin", "e2.bin", "e3.bin", "e4.bin"};
+
+// The system's file steps, with one of them failing as a hostile or full disk makes it.
+class FailingFileOps final : public InstallFileOps {
+ public:
+  std::string failWrite;    // WriteNew of a path ending so: disk full, half written
+  std::string failMove;     // Move from a path ending so
+  std::string failRestore;  // Move to a path ending so, from its ".old"
+  std::optional<uint64_t> free;
+
+  int32_t Kind(const std::string& path, platform::EntryKind& kind) override { return system_.Kind(path, kind); }
+  int32_t FreeBytes(const std::string& folder, uint64_t& bytes) override {
+    const int32_t rc = system_.FreeBytes(folder, bytes);
+    if (free) bytes = *free;
+    return rc;
+  }
+  int32_t Attributes(const std::string& path, uint32_t& attributes) override {
+    return system_.Attributes(path, attributes);
+  }
+  int32_t SetAttributes(const std::string& path, uint32_t attributes) override {
+    return system_.SetAttributes(path, attributes);
+  }
+  int32_t ProbeWritable(const std::string& path) override { return system_.ProbeWritable(path); }
+  int32_t WriteNew(const std::string& path, std::span<const uint8_t> bytes) override {
+    if (!failWrite.empty() && path.ends_with(failWrite)) {
+      (void)system_.WriteNew(path, bytes.first(bytes.size() / 2));
+      return err::DiskFull;
+    }
+    return system_.WriteNew(path, bytes);
+  }
+  int32_t Move(const std::string& from, const std::string& to) override {
+    if (!failMove.empty() && from.ends_with(failMove)) return err::PathFileAccess;
+    if (!failRestore.empty() && to.ends_with(failRestore) && from.ends_with(".old")) return err::PathFileAccess;
+    return system_.Move(from, to);
+  }
+  int32_t Remove(const std::string& path) override { return system_.Remove(path); }
+
+ private:
+  InstallFileOps& system_ = SystemInstallFileOps();
+};
+
+TEST(PayloadInstall, AFailureAnywhereLeavesTheOriginalsAndSaysWhatWasLeft) {
+  const std::string kRestored = "L'installazione precedente \xE8 stata ripristinata.";
   const FailureCase cases[] = {
-      {ThirdFails::HeldByAnotherOpener, err::PermissionDenied, "old 3"},
-      {ThirdFails::FolderMissing, err::PathNotFound, "old 3"},
-      {ThirdFails::ManifestMissing, kResourceNotFound, "old 3"},
-      // The old file is deleted before the entry's bytes are loaded.
-      {ThirdFails::DataMissing, kResourceNotFound, "<missing>"},
+      {ThirdFails::HeldByAnotherOpener, err::PermissionDenied, kNothingChanged, "old 1", kFourOld},
+      {ThirdFails::HeldWithoutSharedDeletion, err::PathFileAccess, kRestored, "old 1", kFourOld},
+      {ThirdFails::FolderMissing, err::PathNotFound, kNothingChanged, "old 1", kFourOld},
+      {ThirdFails::ManifestMissing, kResourceNotFound, kNothingChanged, "old 1", kFourOld},
+      {ThirdFails::DataMissing, kResourceNotFound, kNothingChanged, "old 1", kFourOld},
+      {ThirdFails::DiskFullWhileStaging, err::DiskFull, kNothingChanged, "old 1", kFourOld},
+      {ThirdFails::TooLittleRoom, err::DiskFull, kNothingChanged, "old 1", kFourOld},
+      {ThirdFails::MoveFails, err::PathFileAccess, kRestored, "old 1", kFourOld},
+      // The first original stays beside the new file under its ".old" name, and is named.
+      {ThirdFails::MoveAndRestoreFail, err::PathFileAccess, "", "new 1",
+       {"e1.bin", "e1.bin.old", "e2.bin", "e3.bin", "e4.bin"}},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.how));
@@ -245,6 +309,7 @@ TEST(PayloadInstall, FailureInTheThirdEntryStopsTheLoopWithEarlierEntriesReplace
       test::WriteFileBytes(app + name, "old " + std::to_string(n));
       installation.store.Put(kFirstPayloadEntry + n - 1, "app," + name, "new " + std::to_string(n));
     }
+    FailingFileOps files;
     platform::File holder;
     switch (c.how) {
       case ThirdFails::HeldByAnotherOpener:
@@ -253,30 +318,79 @@ TEST(PayloadInstall, FailureInTheThirdEntryStopsTheLoopWithEarlierEntriesReplace
                                      platform::Disposition::OpenExisting, holder),
                   0);
         break;
+      case ThirdFails::HeldWithoutSharedDeletion:
+        ASSERT_EQ(platform::OpenFile(app + "e3.bin", platform::Access::Read, platform::Share::ReadWrite,
+                                     platform::Disposition::OpenExisting, holder),
+                  0);
+        break;
       case ThirdFails::FolderMissing:
         installation.store.Put(kFirstPayloadEntry + 2, std::string("app,missing") + kSep + "e3.bin", "new 3");
         break;
       case ThirdFails::ManifestMissing: installation.store.DropLine(kFirstPayloadEntry + 2); break;
       case ThirdFails::DataMissing: installation.store.DropData(kFirstPayloadEntry + 2); break;
+      case ThirdFails::DiskFullWhileStaging: files.failWrite = "e3.bin.new"; break;
+      case ThirdFails::TooLittleRoom: files.free = 64 * 1024; break;
+      case ThirdFails::MoveFails: files.failMove = "e3.bin"; break;
+      case ThirdFails::MoveAndRestoreFail:
+        files.failMove = "e3.bin";
+        files.failRestore = "e1.bin";
+        break;
     }
 
     try {
-      installation.Install();
+      installation.Install(files);
       ADD_FAILURE() << "no failure raised";
     } catch (const AppError& e) {
       EXPECT_EQ(e.Number(), c.number);
-      if (c.number == kResourceNotFound) {
-        EXPECT_EQ(e.Description(), "Impossibile trovare la risorsa con identificatore '103'");
-      } else {
-        EXPECT_EQ(e.Description(), err::Description(c.number));
-      }
+      const std::string description = c.number == kResourceNotFound
+                                          ? std::string("Impossibile trovare la risorsa con identificatore '103'")
+                                          : err::Description(c.number);
+      const std::string outcome =
+          c.outcome.empty() ? "Non \xE8 stato possibile ripristinare l'installazione precedente. Gli originali di "
+                              "questi file sono rimasti con il nome seguito da \".old\": " +
+                                  app + "e1.bin."
+                            : c.outcome;
+      EXPECT_EQ(e.Description(), description + "\r\n" + outcome);
     }
     holder.Close();
 
-    EXPECT_EQ(ContentOf(app + "e1.bin"), "new 1");
-    EXPECT_EQ(ContentOf(app + "e2.bin"), "new 2");
-    EXPECT_EQ(ContentOf(app + "e3.bin"), c.thirdAfter);
+    EXPECT_EQ(ContentOf(app + "e1.bin"), c.firstAfter);
+    EXPECT_EQ(ContentOf(app + "e2.bin"), "old 2");
+    EXPECT_EQ(ContentOf(app + "e3.bin"), "old 3");
     EXPECT_EQ(ContentOf(app + "e4.bin"), "old 4");
+    EXPECT_EQ(installation.Names(), c.names) << "no staged file stays behind";
+  }
+}
+
+// What stands in a target's place before the install: a link to a file outside.
+enum class Planted { LinkAsTarget, LinkAsStagedName, LinkAsKeptName };
+
+TEST(PayloadInstall, ALinkInPlaceOfAFileIsReplacedNeverWrittenThrough) {
+  for (const Planted planted : {Planted::LinkAsTarget, Planted::LinkAsStagedName, Planted::LinkAsKeptName}) {
+    SCOPED_TRACE(static_cast<int>(planted));
+    Installation installation;
+    test::TempDir outside;
+    const std::string victim = outside / "victim.txt";
+    test::WriteFileBytes(victim, "not the installation's");
+    const std::string target = installation.App() + "VelmoranAdm.exe";
+    if (planted != Planted::LinkAsTarget) test::WriteFileBytes(target, "old program");
+    const std::string link = target + (planted == Planted::LinkAsStagedName ? ".new"
+                                       : planted == Planted::LinkAsKeptName ? ".old"
+                                                                            : "");
+    std::string error;
+    const bool linked = test::MakeFileLink(victim, link, error);
+    if (!linked && test::RunsOnWine()) GTEST_SKIP() << "Wine cannot create a symbolic link here: " << error;
+    ASSERT_TRUE(linked) << error;
+    const auto victimRights = std::filesystem::status(victim).permissions();
+    installation.store.Put(kFirstPayloadEntry + 1, "app,VelmoranAdm.exe", std::string("\x7F" "ELF new", 8));
+
+    installation.Install();
+
+    EXPECT_EQ(test::ReadFileBytes(victim), "not the installation's");
+    EXPECT_EQ(std::filesystem::status(victim).permissions(), victimRights) << "the link's target was made runnable";
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(ContentOf(target), std::string("\x7F" "ELF new", 8));
+    EXPECT_EQ(installation.Names(), (std::vector<std::string>{"VelmoranAdm.exe"}));
   }
 }
 

@@ -46,23 +46,21 @@ TEST_F(UpgradeWithChecker, EndsTheCheckerReplacesTheProgramsAndStartsTheNewCheck
   ExpectNewCheckerHoldsTheStore();
 }
 
-TEST_F(UpgradeWithChecker, LogonProgramInUseFailsTheLastEntryAndTheCheckerIsStartedAgain) {
+TEST_F(UpgradeWithChecker, LogonProgramInUseChangesNothingAndTheCheckerIsStartedAgain) {
   const fs::path logon = install_ / ProgramFile("Velmoran");
   platform::unique_process running;
   const test::EndsWithTest endRunning{running};
   ASSERT_EQ(platform::StartHidden(Text(logon), {dir_ / "ready", dir_ / "release"}, running), 0);
   ASSERT_TRUE(test::WaitForMarker(dir_ / "ready", running));
   StartHoldingChecker();
-  std::map<std::string, std::string> expected = test::FolderFiles(install_);
-  std::map<std::string, std::string> payload = test::PayloadFiles();
-  payload.erase(ProgramFile("Velmoran"));
-  for (const auto& [name, bytes] : payload) expected[name] = bytes;
+  const std::map<std::string, std::string> before = test::FolderFiles(install_);
 
   EXPECT_EQ(runner_.Run(), test::kUpgradeFailed);
 
-  EXPECT_EQ(runner_.Boxes(), boxes::Failed(err::Description(err::PermissionDenied)));
-  EXPECT_THAT(test::Differences(test::FolderFiles(install_), expected), ::testing::IsEmpty())
-      << "the first three entries are replaced, the logon program in use stays";
+  EXPECT_EQ(runner_.Boxes(),
+            boxes::Failed("Autorizzazione negata\r\nNessun file dell'installazione \xE8 stato modificato."));
+  EXPECT_THAT(test::Differences(test::FolderFiles(install_), before), ::testing::IsEmpty())
+      << "the logon program in use is found before any file is replaced";
   ExpectNewCheckerHoldsTheStore();
 
   test::WriteFileBytes(dir_ / "release", "");

@@ -190,6 +190,29 @@ class UpgradeRunner {
   ScopedEnv boxLogEnv_;
 };
 
+// What a silent run needs around it: an installation folder in a folder of the test's, the
+// system, Windows and registry folders beside it (so App Paths is the test's own), the
+// runner and the command channel. A fixture derives from it and from its test base.
+class SilentUpgradeSetting {
+ protected:
+  // Call from SetUp.
+  void PrepareSetting() {
+    fs::create_directories(install_);
+    ASSERT_EQ(channel_.Create(channel::kName), 0);
+  }
+  // Call from TearDown.
+  void ClearChannel() { channel_.SetItem(""); }
+
+  TempDir dir_;
+  fs::path install_ = fs::path(dir_ / "install");
+  ScopedEnv systemDir_{"VELMORAN_SYSTEM_DIR", dir_ / "system32"};
+  ScopedEnv windowsDir_{"VELMORAN_WINDOWS_DIR", dir_ / "windows"};
+  ScopedEnv registryDir_{"VELMORAN_REGISTRY_DIR", dir_ / "registry"};
+  AppPathsEntry appPaths_;  // after the registry folder: it reads and restores there
+  UpgradeRunner runner_{dir_};
+  CMappedFile channel_;
+};
+
 // The product installed with a running checker, for upgrades that end it and start the
 // new one, with its App Paths entry and the upgrade's runner. The checker an upgrade
 // starts is none of the test's processes: at the end it is told to end and awaited until

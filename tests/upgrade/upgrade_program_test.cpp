@@ -90,13 +90,10 @@ const std::vector<UpgradeCase>& Cases() {
   return cases;
 }
 
-class UpgradeProgram : public ::testing::TestWithParam<UpgradeCase> {
+class UpgradeProgram : public ::testing::TestWithParam<UpgradeCase>, protected test::SilentUpgradeSetting {
  protected:
-  void SetUp() override {
-    fs::create_directories(install_);
-    ASSERT_EQ(channel_.Create(channel::kName), 0);
-  }
-  void TearDown() override { channel_.SetItem(""); }
+  void SetUp() override { PrepareSetting(); }
+  void TearDown() override { ClearChannel(); }
 
   // The installation before the upgrade: old programs, the logon program and PackVer.dat as
   // the case has them.
@@ -136,14 +133,6 @@ class UpgradeProgram : public ::testing::TestWithParam<UpgradeCase> {
   }
 
   const std::string kExtension = ".exe";  // App Paths names a Windows program on both builds
-  test::TempDir dir_;
-  fs::path install_ = fs::path(dir_ / "install");
-  test::ScopedEnv systemDir_{"VELMORAN_SYSTEM_DIR", dir_ / "system32"};
-  test::ScopedEnv windowsDir_{"VELMORAN_WINDOWS_DIR", dir_ / "windows"};
-  test::ScopedEnv registryDir_{"VELMORAN_REGISTRY_DIR", dir_ / "registry"};
-  test::AppPathsEntry appPaths_;  // after the registry folder: it reads and restores there
-  test::UpgradeRunner runner_{dir_};
-  CMappedFile channel_;
 };
 
 TEST_P(UpgradeProgram, TellsTheOutcomeAndInstallsOnlyWhenAccepted) {

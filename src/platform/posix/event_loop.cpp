@@ -113,13 +113,13 @@ bool IsSourceRegistered(int fd, const std::shared_ptr<std::function<void()>>& on
                      [&](const Source& s) { return s.fd == fd && s.onReadable == onReadable; });
 }
 
-// Waits for the sources or the next timer, then runs the sources that can be read.
-void WaitForEvents() {
+// Waits up to `timeoutMs` (-1: without end) for the sources, then runs those that can be read.
+void WaitForEvents(int timeoutMs) {
   const std::vector<Source> sources = Loop().sources;
   std::vector<pollfd> fds;
   fds.reserve(sources.size());
   for (const Source& source : sources) fds.push_back({source.fd, POLLIN, 0});
-  const int ready = ::poll(fds.data(), fds.size(), MillisecondsToNextTimer(Clock::now()));
+  const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
   if (ready <= 0) return;  // timeout, or a signal: the loop looks again
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -184,8 +184,13 @@ int32_t RunMessageLoop() {
     if (DispatchPosted()) continue;
     if (const std::optional<int32_t> code = std::exchange(Loop().quitCode, std::nullopt)) return *code;
     const Clock::time_point now = Clock::now();
-    if (FireDueTimer(now, now)) continue;
-    WaitForEvents();
+    if (FireDueTimer(now, now)) {
+      // A timer whose handler takes longer than its interval is due again at once: input
+      // and signals are looked at between its turns all the same.
+      WaitForEvents(0);
+      continue;
+    }
+    WaitForEvents(MillisecondsToNextTimer(Clock::now()));
   }
 }
 

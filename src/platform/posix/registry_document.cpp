@@ -1,6 +1,7 @@
 #include "platform/posix/registry_document.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/posix/registry_value_text.h"
 #include "platform/registry.h"
@@ -38,6 +39,13 @@ bool SamePrefix(const KeyPath& a, const KeyPath& b, size_t length) {
   return a.size() >= length && b.size() >= length && std::equal(a.begin(), a.begin() + length, b.begin());
 }
 
+// A folded path as one text: names cannot hold the separator.
+std::string JoinedPath(const KeyPath& folded) {
+  std::string joined;
+  for (const std::string& name : folded) (joined += name) += '\\';
+  return joined;
+}
+
 KeyPath Head(const KeyPath& path, size_t length) {
   return KeyPath(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(length));
 }
@@ -57,17 +65,29 @@ std::optional<RegistryDocument> RegistryDocument::Parse(std::string_view text, s
 
 void RegistryDocument::ParseBody(std::string_view body) {
   const std::vector<std::string> lines = SplitLines(body);
+  // Lookups by name while reading, so a file costs time in proportion to its size: the
+  // sections by folded path, and each section's values by folded name.
+  std::unordered_map<std::string, size_t> sectionIndex;
+  std::vector<std::unordered_map<std::string, size_t>> valueIndex;
+  bool superseded = false;
   Section* current = nullptr;
+  std::unordered_map<std::string, size_t>* currentValues = nullptr;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line[0] == '[') {
       auto path = ParseHeader(line);
       KeyPath folded = path ? FoldPath(*path) : KeyPath();
-      current = path ? FindSection(folded) : nullptr;
       // A key's second section adds to its first, as importing the file would.
-      if (current == nullptr) {
-        current = &sections_.emplace_back(Section{line, std::move(path), std::move(folded), {}});
+      if (path) {
+        const auto [found, added] = sectionIndex.try_emplace(JoinedPath(folded), sections_.size());
+        if (!added) {
+          current = &sections_[found->second];
+          currentValues = &valueIndex[found->second];
+          continue;
+        }
       }
+      current = &sections_.emplace_back(Section{line, std::move(path), std::move(folded), {}});
+      currentValues = &valueIndex.emplace_back();
       continue;
     }
     if (current == nullptr) {
@@ -87,10 +107,22 @@ void RegistryDocument::ParseBody(std::string_view body) {
     }
     if (entry.value) {
       entry.folded_name = FoldName(entry.value->name);
-      // A later assignment of the same name wins, as importing the file would.
-      std::erase_if(current->entries, [&](const Entry& e) { return e.value && e.folded_name == entry.folded_name; });
+      // A later assignment of the same name wins, as importing the file would: the earlier
+      // one is marked here and dropped once the whole file is read.
+      const auto [found, added] = currentValues->try_emplace(entry.folded_name, current->entries.size());
+      if (!added) {
+        Entry& earlier = current->entries[found->second];
+        earlier.value.reset();
+        earlier.raw.clear();
+        found->second = current->entries.size();
+        superseded = true;
+      }
     }
     current->entries.push_back(std::move(entry));
+  }
+  if (!superseded) return;
+  for (Section& section : sections_) {
+    std::erase_if(section.entries, [](const Entry& e) { return !e.value && e.raw.empty(); });
   }
 }
 

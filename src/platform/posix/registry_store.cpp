@@ -27,14 +27,19 @@ std::string RootFile(const std::string& folder, const std::string& rootName) {
 }
 std::string RootFile(const std::string& rootName) { return RootFile(RegistryFolder(), rootName); }
 
-// The file's bytes; nothing when it exists but cannot be read. A missing file is empty.
+// The file's bytes; nothing when it exists but cannot be read, is no regular file (a
+// named pipe would block every reader) or is larger than kMaxRegistryFileBytes. A missing
+// file is empty.
 std::optional<std::string> ReadWhole(const std::string& path) {
-  const unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) {
     if (errno == ENOENT) return std::string();
     return std::nullopt;
   }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxRegistryFileBytes) return std::nullopt;
   std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   while (true) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -43,6 +48,8 @@ std::optional<std::string> ReadWhole(const std::string& path) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
+    // A file that grows while it is read is bounded all the same.
+    if (text.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxRegistryFileBytes)) return std::nullopt;
     text.append(buffer, static_cast<size_t>(got));
   }
 }
@@ -242,7 +249,9 @@ int32_t UpdateRegistry(RegRoot root, const std::function<int32_t(RegistryDocumen
   if (const int32_t status = LoadFile(path, name, document); status != regstatus::Success) return status;
   const int32_t status = change(*document);
   if (status != regstatus::Success || !document->Changed()) return status;
-  return ReplaceWhole(path, document->Serialize()) ? regstatus::Success : regstatus::CantWrite;
+  const std::string text = document->Serialize();
+  if (static_cast<int64_t>(text.size()) > kMaxRegistryFileBytes) return regstatus::CantWrite;
+  return ReplaceWhole(path, text) ? regstatus::Success : regstatus::CantWrite;
 }
 
 }  // namespace vlm::platform::posix

@@ -15,13 +15,22 @@
 
 namespace vlm::platform::posix {
 
+// The largest registry file read or written. A root's file holds the settings of the
+// user's programs: a few kilobytes for this product's, while a value of a megabyte, which
+// the interface takes, is over 3 MB of hexadecimal text. 8 MiB leaves room for that and
+// for other programs' keys, and bounds what a hostile or broken file costs every reader
+// (memory, and a parse of about 0.1 s per megabyte). A larger file reads as CantRead; a change
+// that would make the file larger is refused with CantWrite.
+inline constexpr int64_t kMaxRegistryFileBytes = 8 * 1024 * 1024;
+
 // The file name of a predefined root ("HKEY_CURRENT_USER"); empty for any other value.
 [[nodiscard]] std::string RootName(RegRoot root);
 
 // The root's document as the file holds it now (an empty one when there is no file). The
 // local machine root also shows the keys and values of the machine's registry file
 // (MachineRegistryFolder) that the user's file lacks.
-// CantRead when the file cannot be read or is no REGEDIT4 file; InvalidHandle for an
+// CantRead when the file cannot be read, is no regular file, is larger than
+// kMaxRegistryFileBytes or is no REGEDIT4 file; InvalidHandle for an
 // unknown root.
 [[nodiscard]] int32_t LoadRegistry(RegRoot root, std::shared_ptr<const RegistryDocument>& document);
 
