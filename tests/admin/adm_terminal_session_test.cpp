@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 #include "admin/adm_program_fixture.h"
-#include "checker/mopt.h"
 #include "support/wine.h"
 
 namespace vlm {
@@ -43,9 +46,10 @@ class TmuxPane {
     (void)Tmux("capture-pane -p -J -S - -t adm > " + Quoted(file));
     return test::PathExists(file) ? test::ReadFileBytes(file) : std::string();
   }
-  // Waits until the screen shows `text` `times` times; the screen then.
+  // Waits until the screen shows `text` `times` times (a screen keeps no blanks at the end
+  // of a line, so a prompt is looked for without its own).
   bool Shows(const std::string& text, size_t times = 1) const {
-    return test::Eventually([&] { return Count(Screen(), text) >= times; }, 30000);
+    return test::Eventually([&] { return Count(Screen(), text) >= times; }, 60000);
   }
   static size_t Count(const std::string& screen, const std::string& text) {
     size_t found = 0;
@@ -62,35 +66,41 @@ class TmuxPane {
 };
 #endif
 
-class AdmTerminalSessionTest : public test::AdmProgramTest {};
+#ifndef _WIN32
+// How one build's program is started: the command without arguments, and the options that
+// every run of the test gives it.
+struct Leg {
+  std::string program;
+  std::string options;
+};
 
-TEST_F(AdmTerminalSessionTest, OneAuthenticationFiveCommandsTheGuardsAndEsci) {
-#ifdef _WIN32
-  if (test::RunsOnWine()) {
-    GTEST_SKIP() << "under Wine a Windows program cannot start tmux: the session at a terminal is driven from the "
-                    "native build";
-  }
-  GTEST_SKIP() << "tmux drives a Unix terminal: the session at a terminal is driven from the native build";
-#else
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/deps installs it)";
-  CreateFirstAdministrator();
-  AddUser("carla", "carla-pass-1");
+// A run of the program with `input` on standard input, as a script makes it: the exit code.
+int OneShot(const test::TempDir& dir, const Leg& leg, const std::string& args, const std::string& input,
+            std::string* output = nullptr) {
+  const std::string in = dir / "oneshot-in.txt";
+  const std::string out = dir / "oneshot-out.txt";
+  test::WriteFileBytes(in, input);
+  const int status =
+      std::system((leg.program + " " + args + " " + leg.options + " < " + Quoted(in) + " > " + Quoted(out) + " 2>&1").c_str());
+  if (output != nullptr) *output = test::ReadFileBytes(out);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The session on a store holding mario and carla: five commands, the guards, esci.
+void DriveSession(const test::TempDir& dir, const Leg& leg) {
+  const std::string password = std::string(kAdminPass) + "\n";
+  ASSERT_EQ(OneShot(dir, leg, "aggiungi mario --admin", password + password), 0);
+  ASSERT_EQ(OneShot(dir, leg, "aggiungi carla --utente mario", password + "carla-pass-1\ncarla-pass-1\n"), 0);
   // The pane keeps showing the exit code once the program has ended.
-  std::string command = "env LANG=C.UTF-8";
-  for (const char* name : {"VELMORAN_SYSTEM_DIR", "VELMORAN_WINDOWS_DIR", "VELMORAN_REGISTRY_DIR", "XDG_CONFIG_HOME",
-                           "VLM_SYSLOG_SOCKET"}) {
-    if (const char* value = std::getenv(name)) command += " " + std::string(name) + "=" + Quoted(value);
-  }
-  command += " " + Quoted(test::AdmProgramPath()) + " --archivio " + Quoted(Store()) + " --cartella-log " +
-             Quoted(LogFolder()) + "; echo \"[uscita $?]\"; read fine";
-  TmuxPane pane(dir_ / "tmux", "sh -c " + Quoted(command));
+  const std::string command = leg.program + " " + leg.options + "; echo \"[uscita $?]\"; read fine";
+  TmuxPane pane(dir / "tmux", "sh -c " + Quoted(command));
   ASSERT_TRUE(pane.Started());
 
-  ASSERT_TRUE(pane.Shows("Amministratore: ")) << pane.Screen();
+  ASSERT_TRUE(pane.Shows("Amministratore:")) << pane.Screen();
   pane.Type(kAdmin);
-  ASSERT_TRUE(pane.Shows("Password di mario: ")) << pane.Screen();
+  ASSERT_TRUE(pane.Shows("Password di mario:")) << pane.Screen();
   pane.Type(kAdminPass);
-  ASSERT_TRUE(pane.Shows("Amministratore mario autenticato. Comandi: aiuto; per finire: esci.\nVelmoranAdm> "))
+  ASSERT_TRUE(pane.Shows("Amministratore mario autenticato. Comandi: aiuto; per finire: esci.\nVelmoranAdm>"))
       << pane.Screen();
 
   // Five commands; each prompt comes back when the command is done.
@@ -98,14 +108,14 @@ TEST_F(AdmTerminalSessionTest, OneAuthenticationFiveCommandsTheGuardsAndEsci) {
   const auto run = [&](const std::string& typed, const std::string& shown) {
     pane.Type(typed);
     EXPECT_TRUE(pane.Shows(Shown(shown))) << typed << "\n" << pane.Screen();
-    EXPECT_TRUE(pane.Shows("VelmoranAdm> ", ++prompts)) << typed << "\n" << pane.Screen();
+    EXPECT_TRUE(pane.Shows("VelmoranAdm>", ++prompts)) << typed << "\n" << pane.Screen();
   };
   pane.Type("aggiungi luigi");
-  ASSERT_TRUE(pane.Shows("Nuova password di luigi: ")) << pane.Screen();
+  ASSERT_TRUE(pane.Shows("Nuova password di luigi:")) << pane.Screen();
   pane.Type("luigi-pass-1");
-  ASSERT_TRUE(pane.Shows("Ripetere la nuova password: ")) << pane.Screen();
+  ASSERT_TRUE(pane.Shows("Ripetere la nuova password:")) << pane.Screen();
   pane.Type("luigi-pass-1");
-  ASSERT_TRUE(pane.Shows("Utente luigi aggiunto (Utente).\nVelmoranAdm> ")) << pane.Screen();
+  ASSERT_TRUE(pane.Shows("Utente luigi aggiunto (Utente).\nVelmoranAdm>")) << pane.Screen();
   ++prompts;
   run("sospendi luigi", "Utente luigi sospeso.\n");
   run("riattiva luigi", "Utente luigi riattivato.\n");
@@ -141,12 +151,70 @@ TEST_F(AdmTerminalSessionTest, OneAuthenticationFiveCommandsTheGuardsAndEsci) {
   EXPECT_EQ(TmuxPane::Count(screen, "Password di mario"), 1U) << "one authentication";
   EXPECT_EQ(screen.find(kAdminPass), std::string::npos) << "the password is not echoed";
   EXPECT_EQ(screen.find("luigi-pass-1"), std::string::npos);
-  // The session's work is in the store.
-  auto users = LoadStore();
-  EXPECT_NE(users->FindUser("luigi", false), 0);
-  EXPECT_EQ(users->FindUser("carla", true), 0);
-  EXPECT_EQ(MOpt::Settings().Read(MOpt::kAutolk), "300");
-  ASSERT_EQ(MOpt::Settings().Save(MOpt::kAutolk, "0"), 0);
+
+  // The session's work is in the store, as the program itself lists it.
+  std::string listed;
+  ASSERT_EQ(OneShot(dir, leg, "elenco --tsv --utente mario", password, &listed), 0) << listed;
+  EXPECT_NE(listed.find("\nluigi\tUtente\tAttivo\t"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("carla"), std::string::npos) << listed;
+  std::string autolk;
+  EXPECT_EQ(OneShot(dir, leg, "impostazioni Autolk", "", &autolk), 0);
+  EXPECT_EQ(test::WithoutCarriageReturns(autolk), "300\n");
+}
+#endif
+
+class AdmTerminalSessionTest : public test::AdmProgramTest {
+ protected:
+#ifndef _WIN32
+  void SetUp() override {
+    test::AdmProgramTest::SetUp();
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/deps installs it)";
+  }
+#endif
+};
+
+TEST_F(AdmTerminalSessionTest, NativeBuildOneAuthenticationFiveCommandsTheGuardsAndEsci) {
+#ifdef _WIN32
+  GTEST_SKIP() << (test::RunsOnWine() ? "under Wine a Windows program cannot start tmux: the native build's test "
+                                        "drives this build at Wine's console"
+                                      : "tmux drives a Unix terminal: the native build's test drives the session");
+#else
+  std::string program = "env LANG=C.UTF-8";
+  for (const char* name : {"VELMORAN_SYSTEM_DIR", "VELMORAN_WINDOWS_DIR", "VELMORAN_REGISTRY_DIR", "XDG_CONFIG_HOME",
+                           "VLM_SYSLOG_SOCKET"}) {
+    if (const char* value = std::getenv(name)) program += " " + std::string(name) + "=" + Quoted(value);
+  }
+  DriveSession(dir_, {program + " " + Quoted(test::AdmProgramPath()),
+                      "--archivio " + Quoted(Store()) + " --cartella-log " + Quoted(LogFolder())});
+#endif
+}
+
+// The Windows build of the same tree (the win64 preset's folder beside this build's) at
+// Wine's console in a tmux pane, on the system store and registry of the project's prefix.
+TEST_F(AdmTerminalSessionTest, WindowsBuildAtWinesConsole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "driven from the native build's test (tmux starts Wine's console there)";
+#else
+  const std::string native = test::AdmProgramPath();  // <source>/build/linux/bin/VelmoranAdm
+  const std::string build = native.substr(0, native.rfind("/bin/"));
+  const std::string builds = build.substr(0, build.rfind('/'));
+  const std::string source = builds.substr(0, builds.rfind('/'));
+  const std::string windows = builds + "/win64/bin/VelmoranAdm.exe";
+  if (!test::PathExists(windows)) {
+    GTEST_SKIP() << "no Windows build beside this one (" << windows
+                 << "): cmake --build --preset win64 --target VelmoranAdm makes it";
+  }
+  if (std::system("command -v wine > /dev/null 2>&1") != 0) GTEST_SKIP() << "Wine is not installed";
+  std::string program = "env LANG=C.UTF-8 WINEDEBUG=-all";
+  if (const char* prefix = std::getenv("VLM_WINEPREFIX")) program += " VLM_WINEPREFIX=" + Quoted(prefix);
+  const Leg leg{program + " " + Quoted(source + "/scripts/wine-run") + " " + Quoted(windows), ""};
+  // The prefix's system store is the session's: one left by an earlier run goes first.
+  const std::string password = std::string(kAdminPass) + "\n";
+  (void)OneShot(dir_, leg, "impostazioni Autolk 0 --utente mario", password);
+  (void)OneShot(dir_, leg, "distruggi-archivio --conferma --utente mario", password);
+  DriveSession(dir_, leg);
+  EXPECT_EQ(OneShot(dir_, leg, "impostazioni Autolk 0 --utente mario", password), 0);
+  EXPECT_EQ(OneShot(dir_, leg, "distruggi-archivio --conferma --utente mario", password), 0);
 #endif
 }
 
