@@ -15,6 +15,8 @@
 namespace vlm::platform {
 
 namespace {
+constexpr size_t kLineRoom = 1024;
+
 // The terminal's settings while echo is off, for the signal handler to put back.
 struct termios g_savedTerminal {};
 volatile sig_atomic_t g_echoOff = 0;
@@ -59,6 +61,8 @@ class EchoOff {
 // Reads standard input a byte at a time, so nothing is held back in a buffer of ours.
 std::optional<std::string> ReadRawLine() {
   std::string line;
+  // Room enough that a password typed here is never copied by a growing buffer.
+  line.reserve(kLineRoom);
   for (;;) {
     char c = 0;
     const ssize_t got = ::read(STDIN_FILENO, &c, 1);

@@ -48,8 +48,12 @@ class EchoOff {
   bool active_ = false;
 };
 
+// Room enough that a password read here is never copied by a growing buffer.
+constexpr size_t kLineRoom = 1024;
+
 std::optional<std::string> ReadConsoleLine(HANDLE input) {
   std::wstring line;
+  line.reserve(kLineRoom);
   for (;;) {
     wchar_t c = 0;
     DWORD got = 0;
@@ -86,6 +90,7 @@ bool KeyPressedWithin(HANDLE input, int32_t timeoutMs) {
 
 std::optional<std::string> ReadFileLine(HANDLE input) {
   std::string line;
+  line.reserve(kLineRoom);
   for (;;) {
     char c = 0;
     DWORD got = 0;
