@@ -3,15 +3,15 @@
 // commands, the guards refusing with their messages and exit codes, and "esci".
 #include <gtest/gtest.h>
 
+// tmux drives a Unix terminal: this native test drives both builds' programs, the Windows
+// one at Wine's console, so the Windows build of the tests has nothing of it.
+#ifndef _WIN32
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <string>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "admin/adm_program_fixture.h"
-#include "support/wine.h"
 
 namespace vlm {
 namespace {
@@ -21,7 +21,6 @@ using test::kAdminPass;
 using test::Quoted;
 using test::Shown;
 
-#ifndef _WIN32
 bool HaveTmux() { return std::system("command -v tmux > /dev/null 2>&1") == 0; }
 
 // A tmux server of the test's own (its own socket), with one pane running `command`.
@@ -64,9 +63,7 @@ class TmuxPane {
   std::string socket_;
   bool started_ = false;
 };
-#endif
 
-#ifndef _WIN32
 // How one build's program is started: the command without arguments, and the options that
 // every run of the test gives it.
 struct Leg {
@@ -161,24 +158,16 @@ void DriveSession(const test::TempDir& dir, const Leg& leg) {
   EXPECT_EQ(OneShot(dir, leg, "impostazioni Autolk", "", &autolk), 0);
   EXPECT_EQ(test::WithoutCarriageReturns(autolk), "300\n");
 }
-#endif
 
 class AdmTerminalSessionTest : public test::AdmProgramTest {
  protected:
-#ifndef _WIN32
   void SetUp() override {
     test::AdmProgramTest::SetUp();
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/deps installs it)";
   }
-#endif
 };
 
 TEST_F(AdmTerminalSessionTest, NativeBuildOneAuthenticationFiveCommandsTheGuardsAndEsci) {
-#ifdef _WIN32
-  GTEST_SKIP() << (test::RunsOnWine() ? "under Wine a Windows program cannot start tmux: the native build's test "
-                                        "drives this build at Wine's console"
-                                      : "tmux drives a Unix terminal: the native build's test drives the session");
-#else
   std::string program = "env LANG=C.UTF-8";
   for (const char* name : {"VELMORAN_SYSTEM_DIR", "VELMORAN_WINDOWS_DIR", "VELMORAN_REGISTRY_DIR", "XDG_CONFIG_HOME",
                            "VLM_SYSLOG_SOCKET"}) {
@@ -186,15 +175,11 @@ TEST_F(AdmTerminalSessionTest, NativeBuildOneAuthenticationFiveCommandsTheGuards
   }
   DriveSession(dir_, {program + " " + Quoted(test::AdmProgramPath()),
                       "--archivio " + Quoted(Store()) + " --cartella-log " + Quoted(LogFolder())});
-#endif
 }
 
 // The Windows build of the same tree (the win64 preset's folder beside this build's) at
 // Wine's console in a tmux pane, on the system store and registry of the project's prefix.
 TEST_F(AdmTerminalSessionTest, WindowsBuildAtWinesConsole) {
-#ifdef _WIN32
-  GTEST_SKIP() << "driven from the native build's test (tmux starts Wine's console there)";
-#else
   const std::string native = test::AdmProgramPath();  // <source>/build/linux/bin/VelmoranAdm
   const std::string build = native.substr(0, native.rfind("/bin/"));
   const std::string builds = build.substr(0, build.rfind('/'));
@@ -215,8 +200,8 @@ TEST_F(AdmTerminalSessionTest, WindowsBuildAtWinesConsole) {
   DriveSession(dir_, leg);
   EXPECT_EQ(OneShot(dir_, leg, "impostazioni Autolk 0 --utente mario", password), 0);
   EXPECT_EQ(OneShot(dir_, leg, "distruggi-archivio --conferma --utente mario", password), 0);
-#endif
 }
 
 }  // namespace
 }  // namespace vlm
+#endif
