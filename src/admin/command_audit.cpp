@@ -8,7 +8,7 @@ namespace vlm::adm {
 namespace {
 // The commands that work on the account named by their first operand.
 bool NamesAccount(const std::string& command) {
-  for (const char* c : {"aggiungi", "modifica", "sospendi", "riattiva", "elimina", "password"}) {
+  for (const char* c : {"aggiungi", "modifica", "sospendi", "riattiva", "elimina", "purga", "password"}) {
     if (command == c) return true;
   }
   return false;

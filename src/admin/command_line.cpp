@@ -11,7 +11,9 @@ namespace {
 // Options that take a value; every other known option is a flag.
 const std::set<std::string> kValueOptions = {"utente",          "archivio",          "cartella-log", "attesa",
                                              "giorni-password", "giorni-inattivita", "privilegio",   "giorni"};
-const std::set<std::string> kFlagOptions = {"admin", "tsv", "conferma", "forza", "sovrascrivi"};
+const std::set<std::string> kFlagOptions = {"admin", "tsv", "conferma", "forza", "sovrascrivi", "tutti"};
+// The options whose value is a number of days.
+const std::set<std::string> kDayOptions = {"giorni", "giorni-password", "giorni-inattivita"};
 
 [[noreturn]] void UsageFailure(const std::string& message) {
   Fail(Exit::Usage, message + "\nPer l'elenco dei comandi: VelmoranAdm aiuto");
@@ -61,8 +63,45 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+std::vector<std::string> SplitTypedWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  for (char c : text) {
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      inWord = true;
+    } else if (c == ' ' || c == '\t') {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (quote != 0) Fail(Exit::Usage, std::string("Virgolette non chiuse: manca ") + quote + " alla fine.");
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
 void CheckShape(const CommandLine& line, size_t commandWords, size_t minOperands, size_t maxOperands,
-                const std::set<std::string>& allowed) {
+                const std::set<std::string>& allowed, const std::vector<std::string>& operandNames) {
   const auto accepted = [&](const std::string& name) { return kCommonOptions.count(name) + allowed.count(name) != 0; };
   for (const std::string& flag : line.flags) {
     if (!accepted(flag)) UsageFailure("L'opzione --" + flag + " non vale per questo comando");
@@ -71,8 +110,19 @@ void CheckShape(const CommandLine& line, size_t commandWords, size_t minOperands
     if (!accepted(name)) UsageFailure("L'opzione --" + name + " non vale per questo comando");
   }
   const size_t operands = line.words.size() - std::min(line.words.size(), commandWords);
-  if (operands < minOperands) UsageFailure("Argomenti insufficienti");
-  if (operands > maxOperands) UsageFailure("Troppi argomenti: " + line.words.back());
+  if (operands < minOperands) {
+    UsageFailure("Manca " + (operands < operandNames.size() ? operandNames[operands] : std::string("un argomento")) +
+                 ".");
+  }
+  if (operands <= maxOperands) return;
+  const std::string& extra = line.words[commandWords + maxOperands];
+  // A number on its own is an option's value without its option, as "log pulisci 3".
+  for (const std::string& option : kDayOptions) {
+    if (allowed.count(option) != 0 && WholeNumber(extra, 0, INT32_MAX)) {
+      UsageFailure("Il numero " + extra + " va dato con la sua opzione, per esempio --" + option + " " + extra + ".");
+    }
+  }
+  UsageFailure("Troppi argomenti: " + extra);
 }
 
 std::optional<int32_t> WholeNumber(const std::string& text, int32_t min, int32_t max) {

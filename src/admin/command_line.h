@@ -31,9 +31,17 @@ inline const std::set<std::string> kCommonOptions = {"utente", "archivio", "cart
 
 // Ends with a usage failure when an option outside `allowed` (and the common ones) was
 // given, or when the operands after the first `commandWords` words are fewer than
-// `minOperands` or more than `maxOperands`.
+// `minOperands` (the message names the first missing one from `operandNames`, as "il
+// nome dell'utente") or more than `maxOperands`.
 void CheckShape(const CommandLine& line, size_t commandWords, size_t minOperands, size_t maxOperands,
-                const std::set<std::string>& allowed = {});
+                const std::set<std::string>& allowed = {}, const std::vector<std::string>& operandNames = {});
+
+// A line typed in a session as words: blanks separate them, and a word in double or
+// single quotes may hold blanks. Ends with a usage failure at a quote left open.
+[[nodiscard]] std::vector<std::string> SplitTypedWords(const std::string& text);
+
+// True when the arguments ask for help ("--help" or "-h" before any "--").
+[[nodiscard]] bool AsksForHelp(const std::vector<std::string>& args);
 
 // A whole number from `min` to `max` given as option `name`, or `fallback` when absent.
 [[nodiscard]] int32_t NumberOption(const CommandLine& line, const std::string& name, int32_t fallback, int32_t min,

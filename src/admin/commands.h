@@ -14,6 +14,7 @@ namespace vlm::adm {
 [[nodiscard]] Exit SuspendAccount(const Environment& env, const CommandLine& line);
 [[nodiscard]] Exit ReactivateAccount(const Environment& env, const CommandLine& line);
 [[nodiscard]] Exit DeleteAccount(const Environment& env, const CommandLine& line);
+[[nodiscard]] Exit PurgeAccount(const Environment& env, const CommandLine& line);
 [[nodiscard]] Exit ChangePassword(const Environment& env, const CommandLine& line);
 [[nodiscard]] Exit PurgeHistory(const Environment& env, const CommandLine& line);
 [[nodiscard]] Exit DestroyStore(const Environment& env, const CommandLine& line);

@@ -16,6 +16,14 @@ namespace vlm::adm {
 namespace {
 constexpr int32_t kMaxLogDays = 36500;
 constexpr size_t kLinesNamed = 20;
+// Removing the logs of the last week or less is asked for in so many words.
+constexpr int32_t kConfirmedBelowDays = 7;
+
+void ConfirmRecentRemoval(const CommandLine& line, int32_t keep) {
+  if (keep >= kConfirmedBelowDays || line.Has("conferma")) return;
+  Fail(Exit::Usage, "Rimuovere i log di meno di " + std::to_string(kConfirmedBelowDays) + " giorni fa (qui " +
+                        std::to_string(keep) + ") richiede --conferma.");
+}
 
 std::string IsoDay(Date d) {
   char text[16];
@@ -114,6 +122,7 @@ Exit RemoveOldDays(const Environment& env, const CommandLine& line) {
       Fail(Exit::Failure, "L'impostazione MaxDaysLog non \xE8 valida (" + ErrorText(e.Number()) + "): indicare --giorni.");
     }
   }
+  ConfirmRecentRemoval(line, keep);
   CCryptLog log(CCryptLog::Setup{env.clock, nullptr});
   const std::string folder = OpenLog(log, line, keep);
   std::vector<std::string> foreign;
@@ -136,10 +145,13 @@ Exit Logs(const Environment& env, const CommandLine& line) {
     Fail(Exit::Usage, "log vuole giorni, copia oppure pulisci: " + action);
   }
   if (action == "copia") {
-    CheckShape(line, 2, 2, 2, {"sovrascrivi"});
+    CheckShape(line, 2, 2, 2, {"sovrascrivi"}, {"il giorno (aaaa-mm-gg)", "il file in cui copiare il log"});
     (void)DayOperand(line.Word(2));
+  } else if (action == "pulisci") {
+    CheckShape(line, 2, 0, 0, {"giorni", "conferma"});
+    if (line.Has("giorni")) ConfirmRecentRemoval(line, NumberOption(line, "giorni", 0, 0, kMaxLogDays));
   } else {
-    CheckShape(line, 2, 0, 0, {action == "pulisci" ? "giorni" : "tsv"});
+    CheckShape(line, 2, 0, 0, {"tsv"});
   }
   // The logs tell what users did: only an administrator reads or removes them.
   StoreSession session(env, line, StoreScope::System);

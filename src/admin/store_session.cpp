@@ -5,6 +5,7 @@
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
 #include "logon/logon_rules.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace vlm::adm {
@@ -69,13 +70,33 @@ StoreSession::~StoreSession() {
 bool StoreSession::StoreExists() const { return KorCommon::FileExists(users_->StorePath()); }
 
 void StoreSession::AskAdministrator() {
+  if (env_.administrator != nullptr) {
+    if (line_.Has("utente")) {
+      Fail(Exit::Usage, "In questa sessione l'amministratore \xE8 gi\xE0 " + env_.administrator->name +
+                            ": --utente non serve.");
+    }
+    adminName_ = env_.administrator->name;
+    std::string copy = env_.administrator->password.Text();
+    adminPassword_.TakeFrom(copy);
+    adminAsked_ = true;
+    return;
+  }
   const std::optional<std::string> name = line_.Value("utente");
   if (!name || Trim(*name).empty()) {
-    Fail(Exit::Access, "Indicare l'amministratore con --utente <nome>: la password viene chiesta dopo.");
+    Fail(Exit::Usage, "Manca --utente: indicare l'amministratore con --utente <nome> (la password viene chiesta "
+                      "dopo).");
   }
   adminName_ = *name;
-  adminPassword_ = env_.terminal->Secret("Password di " + adminName_ + ": ");
-  if (!adminPassword_) Fail(Exit::Access, "Manca la password dell'amministratore " + adminName_ + ".");
+  std::optional<std::string> typed = env_.terminal->Secret("Password di " + adminName_ + ": ");
+  if (!typed) Fail(Exit::Access, "Manca la password dell'amministratore " + adminName_ + ".");
+  adminPassword_.TakeFrom(*typed);
+  adminAsked_ = true;
+}
+
+bool StoreSession::IsSystemStore() const {
+  CUsers::Setup setup;
+  setup.clock = env_.clock;
+  return CUsers(setup).StorePath() == users_->StorePath();
 }
 
 void StoreSession::LoadInto(bool mayBeMissing) {
@@ -159,33 +180,34 @@ void StoreSession::CheckPeriods(CUsers& users) const {
 }
 
 void StoreSession::Authenticate() {
-  if (!adminPassword_) AskAdministrator();
+  if (!adminAsked_) AskAdministrator();
   WaitAfterFailures();
   CUsers& users = *users_;
   const int32_t id = users.FindUser(adminName_, false);
   if (id != 0) users.Index(id);
   const bool ok = id != 0 && users.Priv() == priv::Amministratore && users.Stato() == CStatusUser::Attivo() &&
-                  users.CheckPass(*adminPassword_);
+                  users.CheckPass(adminPassword_.Text());
   if (!ok) {
     CountFailure();
     Fail(Exit::Access, kDenied);
   }
   (void)platform::DeleteFile(FailureFile());
   CheckPeriods(users);
+  adminId_ = id;
   // A password kept as given, or with fewer rounds, gets today's hash; a command that
   // changes the store saves it with its change.
-  (void)users.RenewPass(*adminPassword_);
+  (void)users.RenewPass(adminPassword_.Text());
 }
 
 CUsers& StoreSession::TakeAsAdministrator() {
-  if (!adminPassword_) AskAdministrator();
+  if (!adminAsked_) AskAdministrator();
   CUsers& users = TakeForChange();
   Authenticate();
   return users;
 }
 
 CUsers& StoreSession::LoadAsAdministrator() {
-  if (!adminPassword_) AskAdministrator();
+  if (!adminAsked_) AskAdministrator();
   CUsers& users = Load();
   Authenticate();
   return users;
@@ -202,16 +224,40 @@ void StoreSession::Save() {
                           "): modifiche non salvate.");
 }
 
-std::string AskNewPassword(Terminal& terminal, const std::string& user) {
-  const std::optional<std::string> first = terminal.Secret("Nuova password di " + user + ": ");
-  if (!first) Fail(Exit::Access, "Manca la nuova password di " + user + ".");
-  const std::optional<std::string> again = terminal.Secret("Ripetere la nuova password: ");
-  if (!again) Fail(Exit::Access, "Manca la conferma della nuova password di " + user + ".");
-  if (*first != *again) Fail(Exit::Refused, "Le due password non coincidono: nulla \xE8 cambiato.");
-  if (first->size() < kMinPasswordLength) {
-    Fail(Exit::Refused, "La password deve avere almeno " + std::to_string(kMinPasswordLength) + " caratteri.");
+void AskNewPassword(Terminal& terminal, const std::string& user, SecretText& password,
+                    const PasswordRefusal& refusal) {
+  constexpr int kTries = 3;
+  std::string problem;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    if (!problem.empty()) terminal.Err(problem + " Riprovare.\n");
+    SecretText first;
+    SecretText again;
+    std::optional<std::string> typed = terminal.Secret("Nuova password di " + user + ": ");
+    if (typed) {
+      first.TakeFrom(*typed);
+      typed = terminal.Secret("Ripetere la nuova password: ");
+    }
+    if (!typed) {
+      if (!problem.empty()) Fail(Exit::Refused, problem + " Nulla \xE8 cambiato.");
+      Fail(Exit::Access, "Manca la nuova password di " + user + ".");
+    }
+    again.TakeFrom(*typed);
+    if (first.Text() != again.Text()) {
+      problem = "Le due password non coincidono.";
+    } else if (first.Text().size() < kMinPasswordLength) {
+      problem = "La password deve avere almeno " + std::to_string(kMinPasswordLength) + " caratteri.";
+    } else if (first.Text().find(platform::kUnmappable) != std::string::npos) {
+      problem = "La password contiene caratteri che non esistono in Windows-1252.";
+    } else {
+      problem = refusal ? refusal(first.Text()) : std::string();
+    }
+    if (problem.empty()) {
+      std::string chosen = first.Text();
+      password.TakeFrom(chosen);
+      return;
+    }
   }
-  return *first;
+  Fail(Exit::Refused, problem + " Tre tentativi non riusciti: nulla \xE8 cambiato.");
 }
 
 }  // namespace vlm::adm

@@ -3,12 +3,14 @@
 // asked first, before the store is taken, so that nobody waits for the store while a
 // person types. A change takes the store through the command channel and holds its lock
 // until the session ends; reading only loads it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "admin/command_line.h"
 #include "admin/environment.h"
+#include "common/secret_text.h"
 #include "users/password_policy.h"
 #include "users/store_hand_over.h"
 #include "users/users.h"
@@ -32,9 +34,13 @@ class StoreSession {
 
   [[nodiscard]] bool StoreExists() const;
 
-  // The administrator named by --utente and the password typed for him; ends with an
-  // access failure when either is missing.
+  // The administrator named by --utente and the password typed for him (a session's
+  // own, within a session); ends with a usage failure without --utente, an access
+  // failure without a password.
   void AskAdministrator();
+  // The administrator's account in the loaded store, once authenticated.
+  [[nodiscard]] int32_t AdministratorId() const { return adminId_; }
+  [[nodiscard]] bool IsSystemStore() const;
 
   // Loads the store without taking it (for reading).
   CUsers& Load();
@@ -75,12 +81,20 @@ class StoreSession {
   StoreClaim claim_;
   std::unique_ptr<CUsers> users_;
   std::string adminName_;
-  std::optional<std::string> adminPassword_;
+  SecretText adminPassword_;
+  bool adminAsked_ = false;
+  int32_t adminId_ = 0;
   bool expiredAllowed_ = false;
 };
 
-// Asks a new password twice; ends with a refusal when the two differ or the password is
-// too short, with an access failure when input ends.
-[[nodiscard]] std::string AskNewPassword(Terminal& terminal, const std::string& user);
+// Why a new password cannot be had ("" when it can); the checks that need the store.
+using PasswordRefusal = std::function<std::string(const std::string&)>;
+
+// Asks a new password for `user` twice into `password`, up to three times while the two
+// differ, the password is too short, holds a character outside the code page or
+// `refusal` names a reason. Ends with a refusal after the third try, or when input ends
+// after a refused try; with an access failure when input ends at once.
+void AskNewPassword(Terminal& terminal, const std::string& user, SecretText& password,
+                    const PasswordRefusal& refusal = {});
 
 }  // namespace vlm::adm

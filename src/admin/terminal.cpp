@@ -13,4 +13,18 @@ std::optional<std::string> SystemTerminal::Secret(const std::string& prompt) {
   return platform::ReadInputLine();
 }
 
+bool SystemTerminal::Interactive() { return platform::InputIsTerminal(); }
+
+Terminal::Typed SystemTerminal::Line(const std::string& prompt, int32_t timeoutMs) {
+  platform::InputLine line = platform::ReadInputLineWithin(prompt, timeoutMs);
+  switch (line.status) {
+    case platform::LineStatus::Read:
+      return {Answer::Line, std::move(line.text)};
+    case platform::LineStatus::Idle:
+      return {Answer::Idle, {}};
+    default:
+      return {Answer::Ended, {}};
+  }
+}
+
 }  // namespace vlm::adm

@@ -19,15 +19,15 @@ char32_t UnicodeOf(uint8_t byte) {
   return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : char32_t{byte};
 }
 
-// The Windows-1252 byte of a code point; '?' when the code page has none.
-char AnsiOf(char32_t code_point) {
+// The Windows-1252 byte of a code point; `substitute` when the code page has none.
+char AnsiOf(char32_t code_point, char substitute) {
   if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
     return static_cast<char>(code_point);
   }
   for (size_t i = 0; i < kHighControls.size(); ++i) {
     if (kHighControls[i] == code_point) return static_cast<char>(0x80 + i);
   }
-  return '?';
+  return substitute;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -137,13 +137,13 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return out;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) {
+std::string Utf8ToAnsi(std::string_view utf8, char substitute) {
   std::string out;
   out.reserve(utf8.size());
   size_t pos = 0;
   while (pos < utf8.size()) {
     const auto cp = NextCodePoint(utf8, pos);
-    out += cp ? AnsiOf(*cp) : '?';
+    out += cp ? AnsiOf(*cp, substitute) : substitute;
   }
   return out;
 }

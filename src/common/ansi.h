@@ -28,6 +28,8 @@ namespace vlm {
 // and so does each byte of malformed UTF-8. The five bytes the code page leaves
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for U+0081 etc., as on Windows.
 [[nodiscard]] std::string AnsiToUtf8(std::string_view ansi);
-[[nodiscard]] std::string Utf8ToAnsi(std::string_view utf8);
+// `substitute` takes the place of '?' where a caller must tell a real '?' from a
+// character that was lost.
+[[nodiscard]] std::string Utf8ToAnsi(std::string_view utf8, char substitute = '?');
 
 }  // namespace vlm

@@ -12,7 +12,8 @@
 #include "common/error_numbers.h"
 #include "logon/logon_rules.h"
 #include "logon/logon_texts.h"
-#include "logon/secret_text.h"
+#include "common/secret_text.h"
+#include "users/last_login.h"
 #include "users/status_user.h"
 
 namespace vlm::logon {
@@ -197,9 +198,9 @@ class LogonSession {
     if (failure) Raise(*failure);
   }
 
-  // The selected account has logged on now.
+  // The selected account has logged on now (on a second that tells a logon; last_login.h).
   static void RecordLogon(CUsers& users, Date now) {
-    users.LastLogin(now);
+    users.LastLogin(LogonStamp(now));
     users.ActiveUsr(users.User());
   }
 

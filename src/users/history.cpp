@@ -75,6 +75,12 @@ void CUsers::DropHistoryBeyond(const std::string& user, int32_t keep) {
   }
 }
 
+int32_t CUsers::ForgetHistoryOf(const std::string& sUser) {
+  const int32_t before = tables_.oldCount;
+  if (before > 0 && before <= LastHeld(tables_)) DropHistoryBeyond(sUser, 0);
+  return before - tables_.oldCount;
+}
+
 void CUsers::ReadyHistoryForSave() {
   if (tables_.oldCount <= 0 || tables_.oldCount > LastHeld(tables_)) return;  // a count the tables do not hold
   const int32_t depth = HistoryDepth();

@@ -77,6 +77,16 @@ int32_t CUsers::DelUser(int32_t lIdUser) {
   return err::Ok;
 }
 
+void CUsers::PurgeDeleted(int32_t lIdUser) {
+  if (lIdUser < 1 || lIdUser > tables_.count) Raise(err::SubscriptOutOfRange);
+  UserRecord& r = RecordAt(tables_.users, lIdUser);
+  if (r.Stato != CStatusUser::Eliminato()) return;
+  // A live account of the same name keeps its history.
+  const std::string name = r.User;
+  r.User.clear();
+  if (FindUser(name, false) == 0) (void)ForgetHistoryOf(name);
+}
+
 int32_t CUsers::FindUser(const std::string& sUser, bool fIncDel) const {
   const std::string name = Trim(sUser);
   for (int32_t n = 1; n <= tables_.count; ++n) {

@@ -150,6 +150,12 @@ class CUsers {
                                  Date dtLastPass);
   // Marks account lIdUser deleted (nothing for 0 or less); raises 9 above Count. Always 0.
   int32_t DelUser(int32_t lIdUser);
+  // Removes a deleted account for good: its name is cleared, so the next SaveData drops
+  // the record, and its history goes. Nothing for an account in another state; raises 9
+  // outside 1..Count.
+  void PurgeDeleted(int32_t lIdUser);
+  // Forgets every history entry of sUser (exact name): how many went.
+  int32_t ForgetHistoryOf(const std::string& sUser);
   // The first account with the trimmed name (exact case) that is live, or any when
   // fIncDel; 0 when none.
   [[nodiscard]] int32_t FindUser(const std::string& sUser, bool fIncDel) const;

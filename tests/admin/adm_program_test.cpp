@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/adm_process.h"
+#include "admin/adm_program_fixture.h"
 #include "checker/mopt.h"
 #include "common/ansi.h"
 #include "common/channel.h"
@@ -21,86 +21,23 @@
 namespace vlm {
 namespace {
 
+using test::AdmProgramTest;
 using test::AdmRun;
+using test::kAdmin;
+using test::kAdminPass;
+using test::Lines;
 using test::PathExists;
 using test::ReadFileBytes;
+using test::Shown;
 using test::WriteFileBytes;
 
-constexpr char kAdmin[] = "mario";
-constexpr char kAdminPass[] = "segreto123";
-
-using test::Shown;
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-class AdmProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(channel_.Create(channel::kName), 0);
-    channel_.SetItem("");
-  }
-  void TearDown() override {
-    channel_.SetItem("");
-    // On Windows the system's store is the test prefix's own: it goes with the test.
-    (void)platform::DeleteFile(Store());
-    (void)platform::DeleteFile(SystemStoreFolder() + "VelmoranAdm.tentativi");
-  }
-
-  // Runs the program on this test's store and log folder.
-  AdmRun Run(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.end(), {"--archivio", Store(), "--cartella-log", LogFolder()});
-    return test::RunAdm(dir_, args, input);
-  }
-  AdmRun AsAdmin(std::vector<std::string> args, const std::string& moreInput = {}) {
-    args.insert(args.end(), {"--utente", kAdmin});
-    return Run(args, std::string(kAdminPass) + "\n" + moreInput);
-  }
-
-  void CreateFirstAdministrator() {
-    const AdmRun run = Run({"aggiungi", kAdmin, "--admin"}, Lines({kAdminPass, kAdminPass}));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-  }
-  void AddUser(const std::string& name, const std::string& password) {
-    const AdmRun run = AsAdmin({"aggiungi", name}, Lines({password, password}));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-  }
-
-  // The system's store (given by --archivio too): the settings, auto-start and log
-  // commands are authorised by its administrators only.
-  [[nodiscard]] std::string Store() const { return CUsers().StorePath(); }
-  [[nodiscard]] std::string SystemStoreFolder() const {
-    const std::string store = Store();
-    return store.substr(0, store.find_last_of(platform::kPathSeparator) + 1);
-  }
-  [[nodiscard]] std::string LogFolder() const { return dir_ / "Vlmhist"; }
-
-  // The store as another program of the product reads it.
-  std::unique_ptr<CUsers> LoadStore() {
-    CUsers::Setup setup;
-    setup.storePath = Store();
-    auto users = std::make_unique<CUsers>(setup);
-    EXPECT_EQ(users->GetData(), 0);
-    return users;
-  }
-
-  test::TempDir dir_;
-  // The POSIX folders and registry of this test; on Windows the store and the logs are
-  // given by option and the registry is the test prefix's.
-  test::ScopedEnv systemDir_{"VELMORAN_SYSTEM_DIR", dir_ / "system32"};
-  test::ScopedEnv windowsDir_{"VELMORAN_WINDOWS_DIR", dir_ / "windows"};
-  test::ScopedEnv registryDir_{"VELMORAN_REGISTRY_DIR", dir_ / "registry"};
-  test::ScopedEnv configDir_{"XDG_CONFIG_HOME", dir_ / "config"};
-  CMappedFile channel_;
-};
-
 TEST_F(AdmProgramTest, UsageAndUnknownCommands) {
-  const AdmRun help = test::RunAdm(dir_, {"aiuto"});
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Uso: VelmoranAdm"), std::string::npos);
+  for (const char* asked : {"aiuto", "--help", "-h"}) {
+    const AdmRun help = test::RunAdm(dir_, {asked});
+    EXPECT_EQ(help.exitCode, 0) << asked;
+    EXPECT_NE(help.out.find("Uso: VelmoranAdm"), std::string::npos) << asked;
+  }
+  EXPECT_EQ(test::RunAdm(dir_, {"elimina", "luigi", "--help"}).exitCode, 0);
 
   const struct {
     std::vector<std::string> args;
@@ -109,8 +46,14 @@ TEST_F(AdmProgramTest, UsageAndUnknownCommands) {
       {{}, "Uso: VelmoranAdm"},
       {{"ballare"}, "Comando sconosciuto: ballare"},
       {{"elenco", "--colori"}, "Opzione sconosciuta: --colori"},
-      {{"aggiungi"}, "Argomenti insufficienti"},
-      {{"aggiungi", "a", "b"}, "Troppi argomenti"},
+      {{"aggiungi"}, "Manca il nome dell'utente."},
+      {{"aggiungi", "a", "b"}, "Troppi argomenti: b"},
+      {{"log", "pulisci", "3"}, "Il numero 3 va dato con la sua opzione, per esempio --giorni 3."},
+      {{"log", "copia", "2004-10-29"}, "Manca il file in cui copiare il log."},
+      {{"elenco"}, "Manca --utente"},
+      {{"svuota-storico"}, "Manca il nome dell'utente (oppure --tutti --conferma"},
+      {{"svuota-storico", "--tutti"}, "ripetere con --tutti --conferma."},
+      {{"log", "pulisci", "--giorni", "6"}, "Rimuovere i log di meno di 7 giorni fa (qui 6) richiede --conferma."},
       {{"elenco", "--utente"}, "Manca il valore dell'opzione --utente"},
       {{"aggiungi", "a", "--giorni-password", "molti"}, "--giorni-password vuole un numero intero"},
       {{"sospendi", "a", "--admin"}, "L'opzione --admin non vale per questo comando"},
@@ -141,10 +84,10 @@ TEST_F(AdmProgramTest, TheFirstAdministratorStartsAStoreThatDoesNotExistYet) {
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_NE(first.out.find("Archivio utenti creato"), std::string::npos);
 
-  // From now on a change needs the administrator.
+  // From now on a change needs the administrator: without one it is a usage mistake.
   const AdmRun noCredentials = Run({"aggiungi", "anna", "--admin"}, Lines({"password1", "password1"}));
-  EXPECT_EQ(noCredentials.exitCode, 2);
-  EXPECT_NE(noCredentials.err.find("--utente"), std::string::npos);
+  EXPECT_EQ(noCredentials.exitCode, 1);
+  EXPECT_NE(noCredentials.err.find("Manca --utente"), std::string::npos);
 
   auto users = LoadStore();
   ASSERT_EQ(users->Count(), 1);
@@ -173,7 +116,9 @@ TEST_F(AdmProgramTest, AddingUsersAndListingThem) {
   ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
   const std::vector<std::string> rows = test::SplitLines(tsv.out, "\n");
   ASSERT_EQ(rows.size(), 4U) << tsv.out;
-  EXPECT_EQ(rows[0], "nome\tprivilegio\tstato\tgiorni_password\tgiorni_inattivita\tultimo_accesso\tultimo_cambio_password");
+  EXPECT_EQ(rows[0],
+            "nome\tprivilegio\tstato\tgiorni_password\tgiorni_inattivita\tultimo_accesso\tultimo_cambio_password\t"
+            "scadenza_password\tcambio_richiesto");
   EXPECT_EQ(rows[1].rfind("mario\tAmministratore\tAttivo\t90\t180\t", 0), 0U) << rows[1];
   EXPECT_EQ(rows[2].rfind("luigi\tUtente\tAttivo\t60\t30\t", 0), 0U) << rows[2];
   EXPECT_EQ(rows[3].rfind("anna\tAmministratore\tAttivo\t90\t180\t", 0), 0U) << rows[3];
@@ -200,7 +145,7 @@ TEST_F(AdmProgramTest, OnlyAnActiveAdministratorWithItsPasswordGetsIn) {
       {{"elenco", "--utente", "nessuno"}, std::string(kAdminPass) + "\n", 2},
       {{"elenco", "--utente", "luigi"}, "luigipass1\n", 2},
       {{"elenco", "--utente", kAdmin}, "", 2},
-      {{"elenco"}, std::string(kAdminPass) + "\n", 2},
+      {{"elenco"}, std::string(kAdminPass) + "\n", 1},
       {{"log", "giorni", "--utente", "luigi"}, "luigipass1\n", 2},
       {{"impostazioni", "Autolk", "60", "--utente", "luigi"}, "luigipass1\n", 2},
       {{"elenco", "--utente", kAdmin}, std::string(kAdminPass) + "\n", 0},
@@ -250,7 +195,7 @@ TEST_F(AdmProgramTest, ChangingAPasswordRefusesOnesUsedBefore) {
   EXPECT_NE(users->FindOld("luigi", "secondapass"), 0);
 
   // Once the history is purged only the current password is refused.
-  const AdmRun purge = AsAdmin({"svuota-storico"});
+  const AdmRun purge = AsAdmin({"svuota-storico", "--tutti", "--conferma"});
   ASSERT_EQ(purge.exitCode, 0) << purge.err;
   EXPECT_EQ(LoadStore()->OldCount(), 0);
   EXPECT_EQ(AsAdmin({"password", "luigi"}, Lines({"terzapass1", "terzapass1"})).exitCode, 4);
@@ -275,7 +220,7 @@ TEST_F(AdmProgramTest, StatesAndFieldsChangeButAnActiveAdministratorAlwaysRemain
       {{"modifica", kAdmin, "--privilegio", "utente"}, 4, "Attivo"},
       {{"modifica", "luigi"}, 1, "Attivo"},
       {{"elimina", "luigi"}, 0, "Eliminato"},
-      {{"riattiva", "luigi"}, 4, "Eliminato"},  // a deleted account is not found
+      {{"riattiva", "luigi"}, 4, "Eliminato"},  // a deleted account is only re-created or purged
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.args[0] + " " + step.args[1]);
@@ -472,7 +417,7 @@ TEST_F(AdmProgramTest, AStoreOfOnesOwnAuthorisesNoSystemCommand) {
       {"impostazioni", "Autolk", "0"},
       {"avvio-automatico", "rimuovi"},
       {"log", "copia", "2004-10-29", copy},
-      {"log", "pulisci", "--giorni", "0"},
+      {"log", "pulisci", "--giorni", "0", "--conferma"},
       {"log", "giorni"},
   };
   const std::string autolk = MOpt::Settings().Read(MOpt::kAutolk);

@@ -15,6 +15,7 @@
 #include "common/claim_owner.h"
 #include "logon/fake_lock_screen.h"
 #include "logon/logon_texts.h"
+#include "users/last_login.h"
 #include "users/scripted_channel.h"
 #include "users/users_test_support.h"
 #include "support/audit_sink.h"
@@ -103,7 +104,7 @@ TEST_F(LogonProgramTest, TheRightPasswordUnlocksAndRecordsOnlyTheLogon) {
     ASSERT_EQ(Run(), LogonEnd::Unlocked);
 
     expected->Index(expected->FindUser(name, false));
-    expected->LastLogin(clock_.Now());
+    expected->LastLogin(LogonStamp(clock_.Now()));
     const std::unique_ptr<CUsers> after = Loaded();
     EXPECT_EQ(after->UdtToString(), expected->UdtToString());
     EXPECT_EQ(after->UdtToString2(), expected->UdtToString2());
@@ -188,7 +189,9 @@ TEST_F(LogonProgramTest, AnExpiredPasswordIsReplacedBeforeGettingIn) {
     EXPECT_TRUE(after->CheckPass("nuova-password"));
     // The store keeps dates to the second.
     EXPECT_EQ(SecondsBetween(after->LastPass(), clock_.Now()), 0);
-    EXPECT_EQ(SecondsBetween(after->LastLogin(), clock_.Now()), 0);
+    // A logon is written on a second of its own, never on an administrative mark.
+    EXPECT_EQ(SecondsBetween(after->LastLogin(), LogonStamp(clock_.Now())), 0);
+    EXPECT_EQ(MarkOf(after->LastLogin()), LoginMark::Logon);
     EXPECT_EQ(after->ActiveUsr(), name);
     EXPECT_EQ(after->OldCount(), before->OldCount() + c.newHistoryEntries);
     EXPECT_NE(after->FindOld(name, name + "-pass1"), 0);
@@ -340,7 +343,7 @@ TEST_F(LogonProgramTest, TheLastActiveAdministratorIdleBeyondDayStopLogsOnAndSta
   const std::unique_ptr<CUsers> after = Loaded();
   after->Index(after->FindUser("Luigi", false));
   EXPECT_EQ(after->Stato(), CStatusUser::Attivo());
-  EXPECT_EQ(after->LastLogin(), clock_.Now());
+  EXPECT_EQ(after->LastLogin(), LogonStamp(clock_.Now()));
   EXPECT_EQ(events_, (std::vector<std::string>{
                          "Luigi: Ultimo amministratore attivo, inattivo oltre il limite: non sospeso, accesso consentito."}));
 }

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,10 +10,13 @@
 #include <iterator>
 
 #include "common/ansi.h"
+#include "common/secret_text.h"
 
 namespace vlm::platform {
 
 namespace {
+constexpr size_t kLineRoom = 1024;
+
 // The terminal's settings while echo is off, for the signal handler to put back.
 struct termios g_savedTerminal {};
 volatile sig_atomic_t g_echoOff = 0;
@@ -57,6 +61,8 @@ class EchoOff {
 // Reads standard input a byte at a time, so nothing is held back in a buffer of ours.
 std::optional<std::string> ReadRawLine() {
   std::string line;
+  // Room enough that a password typed here is never copied by a growing buffer.
+  line.reserve(kLineRoom);
   for (;;) {
     char c = 0;
     const ssize_t got = ::read(STDIN_FILENO, &c, 1);
@@ -69,7 +75,10 @@ std::optional<std::string> ReadRawLine() {
     line += c;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return Utf8ToAnsi(line);
+  std::string ansi = Utf8ToAnsi(line, kUnmappable);
+  // The line may be a password: the terminal's form of it goes now.
+  WipeSecret(line);
+  return ansi;
 }
 
 void Write(std::FILE* stream, const std::string& text) {
@@ -81,7 +90,7 @@ void Write(std::FILE* stream, const std::string& text) {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToAnsi(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToAnsi(argv[i], kUnmappable));
   return args;
 }
 
@@ -95,6 +104,24 @@ std::optional<std::string> ReadHiddenLine(const std::string& prompt) {
 }
 
 std::optional<std::string> ReadInputLine() { return ReadRawLine(); }
+
+InputLine ReadInputLineWithin(const std::string& prompt, int32_t timeoutMs) {
+  Write(stdout, prompt);
+  if (InputIsTerminal()) {
+    // A terminal hands over a line at its Enter: until then nothing is readable.
+    struct pollfd input {};
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    int ready = 0;
+    do {
+      ready = ::poll(&input, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) return {LineStatus::Idle, {}};
+  }
+  std::optional<std::string> line = ReadRawLine();
+  if (!line) return {LineStatus::Ended, {}};
+  return {LineStatus::Read, std::move(*line)};
+}
 
 void WriteOutput(const std::string& text) { Write(stdout, text); }
 void WriteError(const std::string& text) { Write(stderr, text); }

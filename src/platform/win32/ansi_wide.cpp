@@ -24,4 +24,15 @@ std::string WideToAnsi(const wchar_t* text, size_t length) {
   return ansi;
 }
 
+std::string WideToAnsiStrict(const wchar_t* text, size_t length, char substitute) {
+  if (text == nullptr || length == 0) return {};
+  const int wide_length = static_cast<int>(length);
+  const int needed =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, wide_length, nullptr, 0, &substitute, nullptr);
+  if (needed <= 0) return {};
+  std::string ansi(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, wide_length, ansi.data(), needed, &substitute, nullptr);
+  return ansi;
+}
+
 }  // namespace vlm::platform::win32

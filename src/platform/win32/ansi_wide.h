@@ -7,5 +7,8 @@ namespace vlm::platform::win32 {
 
 [[nodiscard]] std::wstring AnsiToWide(const std::string& text);
 [[nodiscard]] std::string WideToAnsi(const wchar_t* text, size_t length);
+// As WideToAnsi, but a character the code page lacks becomes `substitute` rather than a
+// look-alike ("best fit") or '?'.
+[[nodiscard]] std::string WideToAnsiStrict(const wchar_t* text, size_t length, char substitute);
 
 }  // namespace vlm::platform::win32

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include "platform/win32/ansi_wide.h"
 
 namespace vlm::platform {
@@ -46,8 +48,12 @@ class EchoOff {
   bool active_ = false;
 };
 
+// Room enough that a password read here is never copied by a growing buffer.
+constexpr size_t kLineRoom = 1024;
+
 std::optional<std::string> ReadConsoleLine(HANDLE input) {
   std::wstring line;
+  line.reserve(kLineRoom);
   for (;;) {
     wchar_t c = 0;
     DWORD got = 0;
@@ -58,11 +64,33 @@ std::optional<std::string> ReadConsoleLine(HANDLE input) {
     if (c == L'\n') break;
     if (c != L'\r') line += c;
   }
-  return win32::WideToAnsi(line.data(), line.size());
+  std::string ansi = win32::WideToAnsiStrict(line.data(), line.size(), kUnmappable);
+  // The line may be a password: its wide form goes now.
+  line.resize(line.capacity());
+  volatile wchar_t* chars = line.data();
+  for (size_t i = 0; i < line.size(); ++i) chars[i] = L'\0';
+  return ansi;
+}
+
+// Waits for a key press on the console for at most `timeoutMs`; other events (focus,
+// mouse, key releases) are taken off the input and do not count.
+bool KeyPressedWithin(HANDLE input, int32_t timeoutMs) {
+  const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= end) return false;
+    if (::WaitForSingleObject(input, static_cast<DWORD>(end - now)) != WAIT_OBJECT_0) return false;
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (::PeekConsoleInputW(input, &record, 1, &got) == 0 || got == 0) continue;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return true;
+    (void)::ReadConsoleInputW(input, &record, 1, &got);
+  }
 }
 
 std::optional<std::string> ReadFileLine(HANDLE input) {
   std::string line;
+  line.reserve(kLineRoom);
   for (;;) {
     char c = 0;
     DWORD got = 0;
@@ -98,8 +126,18 @@ void Write(DWORD which, const std::string& text) {
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  // The runtime hands the arguments over in the ANSI code page already.
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The runtime's ANSI arguments put a look-alike or '?' for a character the code page
+  // lacks: the wide command line tells them apart.
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr || count != argc) {
+    if (wide != nullptr) ::LocalFree(wide);
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  }
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(win32::WideToAnsiStrict(wide[i], ::wcslen(wide[i]), kUnmappable));
+  ::LocalFree(wide);
+  return args;
 }
 
 bool InputIsTerminal() { return IsConsole(::GetStdHandle(STD_INPUT_HANDLE)); }
@@ -120,6 +158,15 @@ std::optional<std::string> ReadHiddenLine(const std::string& prompt) {
 std::optional<std::string> ReadInputLine() {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   return IsConsole(input) ? ReadConsoleLine(input) : ReadFileLine(input);
+}
+
+InputLine ReadInputLineWithin(const std::string& prompt, int32_t timeoutMs) {
+  Write(STD_OUTPUT_HANDLE, prompt);
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (IsConsole(input) && !KeyPressedWithin(input, timeoutMs)) return {LineStatus::Idle, {}};
+  std::optional<std::string> line = ReadInputLine();
+  if (!line) return {LineStatus::Ended, {}};
+  return {LineStatus::Read, std::move(*line)};
 }
 
 void WriteOutput(const std::string& text) { Write(STD_OUTPUT_HANDLE, text); }

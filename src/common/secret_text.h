@@ -3,7 +3,7 @@
 // overwritten before it is emptied, so no copy lingers in the process's memory.
 #include <string>
 
-namespace vlm::logon {
+namespace vlm {
 
 inline void WipeSecret(std::string& secret) noexcept {
   // The whole buffer, tail included: a longer text held before may still lie there.
@@ -34,4 +34,4 @@ class SecretText {
   std::string text_;
 };
 
-}  // namespace vlm::logon
+}  // namespace vlm
