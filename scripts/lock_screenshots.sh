@@ -21,14 +21,10 @@ background='#141C26'
 
 source scripts/screenshot_session.sh
 missing=()
-command -v Xvfb >/dev/null || missing+=(xvfb)
-command -v xdotool >/dev/null || missing+=(xdotool)
-command -v xwd >/dev/null || missing+=(x11-apps)
-[ -x /usr/bin/convert ] || missing+=(imagemagick)
 for build in "${builds[@]}"; do
   [ "$build" != win64 ] || command -v wine >/dev/null || missing+=(wine wine64)
 done
-shots_tools "${missing[@]}"
+shots_tools ${missing[@]+"${missing[@]}"}
 
 export VLM_WINEPREFIX="${VLM_SHOTS_WINEPREFIX:-/tmp/vlm-lock-shots-wine}"
 shots_session lock 1024x768x24
@@ -43,7 +39,7 @@ trap stop_helper EXIT
 # The screen, the dialog cut out of the dark background with a margin of it.
 capture() {
   xwd -silent -root | convert xwd:- -bordercolor "$background" -border 1 -fuzz 2% -trim +repage \
-    -bordercolor "$background" -border 24 "png:$1"
+    -bordercolor "$background" -border 24 -strip "png:$1"
 }
 
 mkdir -p docs

@@ -1,16 +1,22 @@
 # Sourced by the screenshot scripts: the tools they need, a run of their own (a virtual
 # display, a temporary folder, a Wine prefix) that is torn down on exit, and captures
 # that wait for the picture to settle.
-#   shots_tools <package>...          installs what is missing (Debian packages)
+#   shots_tools <package>...          installs the capture tools that are missing, and the
+#                                     packages named (Debian packages)
 #   shots_session <name> <size>       $work, $DISPLAY, cleanup on exit; pids+=(...) to end more
 #   shots_settled <file> <capture>... runs "<capture> <png>" until two pictures agree
 
 shots_tools() {
-  [ $# -gt 0 ] || return 0
+  local missing=("$@")
+  command -v Xvfb >/dev/null || missing+=(xvfb)
+  command -v xdotool >/dev/null || missing+=(xdotool)
+  command -v xwd >/dev/null || missing+=(x11-apps)
+  [ -x /usr/bin/convert ] || missing+=(imagemagick)
+  [ ${#missing[@]} -gt 0 ] || return 0
   local SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 shots_cleanup() {

@@ -25,13 +25,9 @@ if [ ! -f "$program" ]; then
 fi
 source scripts/screenshot_session.sh
 missing=()
-command -v Xvfb >/dev/null || missing+=(xvfb)
-command -v xdotool >/dev/null || missing+=(xdotool)
-command -v xwd >/dev/null || missing+=(x11-apps)
-[ -x /usr/bin/convert ] || missing+=(imagemagick)
 command -v openbox >/dev/null || missing+=(openbox)
 command -v wine >/dev/null || missing+=(wine wine64)
-shots_tools "${missing[@]}"
+shots_tools ${missing[@]+"${missing[@]}"}
 
 export VLM_WINEPREFIX="${VLM_SHOTS_WINEPREFIX:-/tmp/vlm-upgrade-shots-wine}"
 # A display of our own, with a window manager for the window's frame and caption.
