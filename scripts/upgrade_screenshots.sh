@@ -23,39 +23,15 @@ if [ ! -f "$program" ]; then
   echo "No $program: build the win64 preset first." >&2
   exit 1
 fi
+source scripts/screenshot_session.sh
 missing=()
-command -v Xvfb >/dev/null || missing+=(xvfb)
-command -v xdotool >/dev/null || missing+=(xdotool)
-command -v xwd >/dev/null || missing+=(x11-apps)
-[ -x /usr/bin/convert ] || missing+=(imagemagick)
 command -v openbox >/dev/null || missing+=(openbox)
 command -v wine >/dev/null || missing+=(wine wine64)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+shots_tools ${missing[@]+"${missing[@]}"}
 
 export VLM_WINEPREFIX="${VLM_SHOTS_WINEPREFIX:-/tmp/vlm-upgrade-shots-wine}"
-export WINEPREFIX="$VLM_WINEPREFIX"
-export WINEDEBUG=-all
-work="$(mktemp -d /tmp/vlm-upgrade-shots.XXXXXX)"
-pids=()
-cleanup() {
-  # Our own prefix only: its server and every program in it.
-  WINEPREFIX="$VLM_WINEPREFIX" wineserver -k 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # A display of our own, with a window manager for the window's frame and caption.
-display=120
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+shots_session upgrade 800x600x24
 openbox >/dev/null 2>&1 &
 pids+=($!)
 
@@ -73,17 +49,9 @@ capture() {
   xwd -silent -frame -id "$1" | convert xwd:- "png:$2"
 }
 
-# Waits until two captures a moment apart are the same picture (the window has settled).
+# The window's frame as it settled.
 capture_settled() {
-  local previous="" current
-  for _ in $(seq 40); do
-    sleep 0.5
-    capture "$1" "$work/shot.png"
-    current="$(md5sum <"$work/shot.png")"
-    [ "$current" = "$previous" ] && break
-    previous="$current"
-  done
-  cp "$work/shot.png" "$2"
+  shots_settled "$2" capture "$1"
 }
 
 scripts/wine-run "$program" >/dev/null 2>&1 &

@@ -25,9 +25,12 @@ constexpr int32_t kMillisecondsPerSecond = 1000;
 struct Step {
   std::optional<LogonEnd> end;
   std::string message;
+  bool error = true;  // a refusal or a failure (shown in red), not a hint
 };
 
 Step Again(std::string message) { return {std::nullopt, std::move(message)}; }
+// The logon form again with its opening hint.
+Step BackToLogon() { return {std::nullopt, text::kLocked, false}; }
 
 platform::LockForm Form(const char* title, const std::string& message, const char* firstLabel,
                         const char* secondLabel, const char* button) {
@@ -47,10 +50,12 @@ class LogonSession {
 
   LogonEnd Run() {
     std::string message = text::kLocked;
+    bool error = false;
     for (;;) {
       WaitAfterFailures();
       platform::LockForm form = Form(text::kTitle, message, text::kUserLabel, text::kPasswordLabel, text::kLogonButton);
       form.firstValue = lastName_;
+      form.messageIsError = error;
       platform::LockAnswer answer;
       const bool answered = env_.screen->Ask(form, answer);
       SecretText password;
@@ -59,6 +64,7 @@ class LogonSession {
       const Step step = Guarded([&] { return Attempt(Trim(answer.first), password.Text()); });
       if (step.end) return *step.end;
       message = step.message;
+      error = step.error;
     }
   }
 
@@ -148,10 +154,12 @@ class LogonSession {
   Step ChangePassword(const LogonCheck& check, const std::string& current) {
     audit::Record(audit::PasswordExpired(check.name));
     std::string message = text::Expired(check.name);
+    bool error = false;
     for (;;) {
       platform::LockForm form =
           Form(text::kChangeTitle, message, text::kNewPasswordLabel, text::kAgainLabel, text::kChangeButton);
       form.firstIsSecret = true;
+      form.messageIsError = error;
       platform::LockAnswer answer;
       const bool answered = env_.screen->Ask(form, answer);
       SecretText first;
@@ -159,7 +167,7 @@ class LogonSession {
       first.TakeFrom(answer.first);
       again.TakeFrom(answer.second);
       if (!answered) return {LogonEnd::ScreenGone, {}};
-      if (first.Text().empty() && again.Text().empty()) return Again(text::kLocked);
+      if (first.Text().empty() && again.Text().empty()) return BackToLogon();
 
       // The history is read afresh, so the choice is judged on the store as it is now.
       std::unique_ptr<CUsers> users;
@@ -168,6 +176,7 @@ class LogonSession {
       const NewPasswordProblem problem = CheckNewPassword(*users, check.name, first.Text(), again.Text());
       if (problem != NewPasswordProblem::None) {
         message = ProblemText(problem);
+        error = true;
         continue;
       }
       const Date now = clock_.Now();

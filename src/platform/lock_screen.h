@@ -12,6 +12,8 @@
 // tries for about a second, then stays up without it and says so on standard error).
 // Tab, Up and Down move between the fields; Return in the first field moves to the
 // second, in the second submits.
+// Everywhere: Ctrl+U empties the field, and no other Ctrl or Alt chord types anything;
+// the terminal form ignores Ctrl-C, Ctrl-\ and Ctrl-Z (a lock is not left that way).
 // POSIX without a display: the terminal (standard error shows the form; the fields are
 // read from standard input, a secret one without echo; from a pipe, plain lines).
 //
@@ -43,6 +45,7 @@ struct LockForm {
   std::string button;       // e.g. "Accedi"
   bool firstIsSecret = false;  // true when both fields are passwords (a new password typed twice)
   std::string firstValue;      // shown in the first field when the form opens (not for secrets)
+  bool messageIsError = false;  // a refusal: shown in red, and gone while the next attempt is checked
 };
 
 struct LockAnswer {

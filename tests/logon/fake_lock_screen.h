@@ -39,6 +39,13 @@ class FakeLockScreen final : public platform::LockScreen {
     return messages;
   }
 
+  // Whether each form's message was shown as an error, in order.
+  [[nodiscard]] std::vector<bool> Errors() const {
+    std::vector<bool> errors;
+    for (const platform::LockForm& form : forms) errors.push_back(form.messageIsError);
+    return errors;
+  }
+
   // Runs before each form with the number of forms asked before it.
   std::function<void(size_t)> onAsk;
   std::vector<platform::LockForm> forms;

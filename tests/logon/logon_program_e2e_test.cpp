@@ -178,11 +178,16 @@ bool XdotoolReady() { return std::getenv("DISPLAY") != nullptr && test::Installe
 
 TEST_F(LogonProgram, OnTheDisplayTheLockWindowTakesTheTypedLogon) {
   if (!XdotoolReady()) GTEST_SKIP() << "needs an X display and xdotool";
+  // The trail says when a form is being asked: keys typed while an attempt is checked are
+  // not the next form's.
+  test::SyslogSocket syslog(dir_);
+  ASSERT_TRUE(syslog.Bound());
   const Date before = DefaultClock().Now() - 1.0 / 86400;
   platform::unique_process logon;
   const test::EndsWithTest endLogon{logon};
   ASSERT_EQ(platform::StartHidden(Logon(), {}, logon), 0);
   ASSERT_TRUE(Eventually(LockWindowShown));
+  ASSERT_TRUE(Eventually([&] { return syslog.Has("Postazione bloccata: schermata di accesso mostrata."); }));
 
   // A second start ends at once, silently.
   platform::unique_process second;
@@ -193,9 +198,10 @@ TEST_F(LogonProgram, OnTheDisplayTheLockWindowTakesTheTypedLogon) {
 
   const std::string stored = test::ReadFileBytes(storePath_);
   ASSERT_TRUE(TypeForm("mario", "sbagliata"));
-  platform::Sleep(500);
+  ASSERT_TRUE(Eventually([&] { return syslog.Has("Accesso rifiutato all'utente \"mario\"."); }));
   EXPECT_EQ(test::ReadFileBytes(storePath_), stored);
   ASSERT_TRUE(TypeForm("", "Password1"));
+  ASSERT_TRUE(Eventually([&] { return syslog.Has("Password scaduta per l'utente \"mario\""); }));
   ASSERT_TRUE(TypeForm("nuovapass1", "nuovapass1"));
   ASSERT_TRUE(Ended(logon, exitCode));
   EXPECT_EQ(exitCode, 0u);
@@ -254,6 +260,8 @@ TEST_F(LogonProgram, OverADeadLogonsClaimTheLockWindowLogonGoesAhead) {
 TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
 #ifndef _WIN32
   if (!XdotoolReady() || !test::Installed("xmessage")) GTEST_SKIP() << "needs an X display, xdotool and xmessage";
+  test::SyslogSocket syslog(dir_);
+  ASSERT_TRUE(syslog.Bound());
 #endif
   // A name of this run's own: on Windows the activity log is the system's, shared by every run.
   const std::string unique = test::UniqueName("u");
@@ -280,7 +288,9 @@ TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
 #else
   ASSERT_TRUE(Eventually(LockWindowShown, 30000)) << "the idle lock starts the logon program";
   ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "0"), 0);
+  ASSERT_TRUE(Eventually([&] { return syslog.Has("Postazione bloccata: schermata di accesso mostrata."); }));
   ASSERT_TRUE(TypeForm(name, "Password1"));
+  ASSERT_TRUE(Eventually([&] { return syslog.Has("Password scaduta per l'utente \"" + name + "\""); }));
   ASSERT_TRUE(TypeForm("nuovapass1", "nuovapass1"));
   ASSERT_TRUE(Eventually([] { return !LockWindowShown(); }));
 #endif

@@ -129,6 +129,9 @@ TEST_F(LogonProgramTest, EveryRefusalSaysTheSameAndChangesNothing) {
   std::vector<std::string> expected(attempts.size() + 1, text::kRefused);
   expected.front() = text::kLocked;
   EXPECT_EQ(screen_.Messages(), expected);
+  std::vector<bool> errors(expected.size(), true);
+  errors.front() = false;
+  EXPECT_EQ(screen_.Errors(), errors);
   EXPECT_EQ(test::ReadFileBytes(storePath_), before);
   for (const auto& [name, password] : attempts) {
     for (const std::string& message : screen_.Messages()) {
@@ -180,6 +183,10 @@ TEST_F(LogonProgramTest, AnExpiredPasswordIsReplacedBeforeGettingIn) {
                                          text::kUsedBefore};
     if (name == "scaduto") messages.push_back(text::kUsedBefore);
     EXPECT_EQ(screen_.Messages(), messages);
+    // The opening hint and the explanation are not errors; every refusal after them is.
+    std::vector<bool> errors(messages.size(), true);
+    errors[0] = errors[1] = false;
+    EXPECT_EQ(screen_.Errors(), errors);
     EXPECT_EQ(screen_.forms[1].title, text::kChangeTitle);
     EXPECT_TRUE(screen_.forms[1].firstIsSecret);
 
@@ -220,6 +227,8 @@ TEST_F(LogonProgramTest, EmptyNewPasswordsGoBackToTheLogonAndChangeNothing) {
   screen_.Answer("", "");
   EXPECT_EQ(Run(), LogonEnd::ScreenGone);
   EXPECT_EQ(screen_.Messages(), (std::vector<std::string>{text::kLocked, text::Expired("scaduto"), text::kLocked}));
+  // Back at the logon is no refusal: no error is shown.
+  EXPECT_EQ(screen_.Errors(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(test::ReadFileBytes(storePath_), before);
 }
 

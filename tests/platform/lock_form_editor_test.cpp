@@ -10,11 +10,14 @@
 #include "platform/posix/lock_form_editor.h"
 #include "platform/posix/lock_screen_x11.h"
 
+// Last: its macros (None...) must not meet the headers above.
+#include <X11/X.h>
+
 namespace vlm::platform::posix {
 namespace {
 
-// Keys written as text: a character types itself, "<" erases, "\t" moves on, "^" moves
-// back, "\n" enters.
+// Keys written as text: a character types itself, "<" erases, "~" empties the field,
+// "\t" moves on, "^" moves back, "\n" enters.
 std::vector<FormKeyPress> Keys(const std::string& script) {
   std::vector<FormKeyPress> keys;
   for (const char c : script) {
@@ -23,6 +26,7 @@ std::vector<FormKeyPress> Keys(const std::string& script) {
       case '\t': keys.push_back({FormKey::NextField}); break;
       case '^': keys.push_back({FormKey::PreviousField}); break;
       case '\n': keys.push_back({FormKey::Enter}); break;
+      case '~': keys.push_back({FormKey::ClearField}); break;
       default: keys.push_back({FormKey::Character, c}); break;
     }
   }
@@ -53,6 +57,10 @@ TEST(LockFormEditor, KeysEditMoveAndSubmit) {
        1},
       {"a secret first field is shown as stars and never filled in", true, "ignored", "nuova\nnuova\n", true,
        "nuova", "nuova", "*****", 1},
+      {"clearing empties only the field with the focus", false, "", "mario\tpw~ok\n", true, "mario", "ok", "mario",
+       1},
+      {"clearing a filled-in name lets another be typed", false, "mario", "^~luigi\n", false, "luigi", "", "luigi",
+       1},
       {"control characters are not typed", false, "", std::string("a\x01\x7F", 3) + "b", false, "ab", "", "ab", 0},
       {"Windows-1252 letters are typed as they are", false, "", "Nicol\xF2\n\x80", false, "Nicol\xF2", "\x80",
        "Nicol\xF2", 1},
@@ -144,6 +152,37 @@ TEST(LockFormKeys, SymbolsBecomeFormKeys) {
     ASSERT_EQ(press.has_value(), c.known);
     if (!press) continue;
     EXPECT_EQ(press->key, c.key);
+    EXPECT_EQ(press->character, c.character);
+  }
+}
+
+TEST(LockFormKeys, ChordsWithCtrlOrAltTypeNothingButCtrlUClears) {
+  struct Case {
+    const char* name;
+    unsigned long keysym;
+    unsigned int state;
+    std::optional<FormKey> key;
+    char character;
+  };
+  const std::vector<Case> cases = {
+      {"a plain letter types", XK_c, 0, FormKey::Character, 'c'},
+      {"Shift types the capital", XK_C, ShiftMask, FormKey::Character, 'C'},
+      {"Ctrl+U clears", XK_u, ControlMask, FormKey::ClearField, 0},
+      {"Ctrl+U with Caps Lock clears", XK_U, ControlMask | LockMask, FormKey::ClearField, 0},
+      {"Ctrl+C types nothing", XK_c, ControlMask, std::nullopt, 0},
+      {"Ctrl+V types nothing", XK_v, ControlMask, std::nullopt, 0},
+      {"Ctrl+Return does not submit", XK_Return, ControlMask, std::nullopt, 0},
+      {"Alt+X types nothing", XK_x, Mod1Mask, std::nullopt, 0},
+      {"Ctrl+Alt+U types nothing", XK_u, ControlMask | Mod1Mask, std::nullopt, 0},
+      {"AltGr types its character", XK_bracketleft, Mod5Mask, FormKey::Character, '['},
+      {"Num Lock does not stop typing", XK_a, Mod2Mask, FormKey::Character, 'a'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<FormKeyPress> press = FormKeyOfEvent(c.keysym, c.state);
+    ASSERT_EQ(press.has_value(), c.key.has_value());
+    if (!press) continue;
+    EXPECT_EQ(press->key, *c.key);
     EXPECT_EQ(press->character, c.character);
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lock_form_fingerprint.h"
+#include "lock_form_texts.h"
 #include "platform/lock_screen.h"
 #include "process_test_support.h"
 #include "support/test_support.h"
@@ -233,6 +234,63 @@ TEST_F(LockScreenWin, TypedKeysLandInTheLockAndSwitchingKeysDoNothingBehindIt) {
   Click(lock);
   EXPECT_EQ(WaitForEnd(), 0);
   DestroyWindow(behind);
+}
+
+// Ctrl and Alt chords type nothing in a field; Ctrl+U empties it.
+TEST_F(LockScreenWin, ChordsTypeNothingAndCtrlUClearsTheField) {
+  const HWND lock = StartLock({"plain"});
+  ASSERT_NE(lock, nullptr);
+  ASSERT_TRUE(WaitPumping([&] { return GetForegroundWindow() == lock; })) << "the lock takes the foreground";
+  const HWND first = GetDlgItem(lock, platform::kLockFirstFieldId);
+  for (const WORD key : {WORD{'A'}, WORD{'B'}}) ASSERT_EQ(Press({key}), 2u);
+  ASSERT_TRUE(WaitPumping([&] { return TextOf(first) == "ab"; })) << TextOf(first);
+  ASSERT_EQ(Press({VK_CONTROL, 'C'}), 4u);
+  ASSERT_EQ(Press({VK_CONTROL, 'V'}), 4u);
+  ASSERT_EQ(Press({VK_MENU, 'X'}), 4u);
+  ASSERT_EQ(Press({'D'}), 2u);
+  EXPECT_TRUE(WaitPumping([&] { return TextOf(first) == "abd"; })) << "a chord typed: " << TextOf(first);
+  ASSERT_EQ(Press({VK_CONTROL, 'U'}), 4u);
+  ASSERT_EQ(Press({'E'}), 2u);
+  EXPECT_TRUE(WaitPumping([&] { return TextOf(first) == "e"; })) << "Ctrl+U left: " << TextOf(first);
+  Fill(lock, "mario", "pw");
+  Click(lock);
+  EXPECT_EQ(WaitForEnd(), 0);
+}
+
+// The live window: each label's text, measured in the font its control draws with, fits
+// the control; the message control shows every line of its wrapped text.
+TEST_F(LockScreenWin, EveryLabelAndLineFitsItsControl) {
+  const HWND lock = StartLock({"change", "mismatch", "refused"});
+  ASSERT_NE(lock, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  const auto fits = [&](int id, bool wrapped) {
+    const HWND control = GetDlgItem(lock, id);
+    const std::string text = TextOf(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, client.right, 0};
+    DrawTextA(dc, text.c_str(), -1, &need,
+              DT_CALCRECT | DT_NOPREFIX | DT_LEFT | (wrapped ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    EXPECT_LE(need.right - need.left, client.right) << "\"" << text << "\" is cut at the side";
+    EXPECT_LE(need.bottom - need.top, client.bottom) << "\"" << text << "\" loses its last line";
+  };
+  const HWND message = GetDlgItem(lock, platform::kLockMessageId);
+  for (const char* shown : {kExpiredText, kMismatchText, kRefusedText}) {
+    SCOPED_TRACE(shown);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(message) == shown || !HelperRunning(); })) << TextOf(message);
+    fits(platform::kLockTitleId, false);
+    fits(platform::kLockMessageId, true);
+    fits(105, false);  // the first label
+    fits(106, false);  // the second label
+    fits(platform::kLockButtonId, false);
+    Fill(lock, "x", "x");
+    Click(lock);
+  }
+  DeleteDC(dc);
+  EXPECT_EQ(WaitForEnd(), 0);
 }
 
 TEST_F(LockScreenWin, EndsTheAskWhenTheThreadIsToldToQuit) {

@@ -37,7 +37,11 @@ class EchoOff {
     struct sigaction action {};
     action.sa_handler = &RestoreAndRaise;
     ::sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kRestoringSignals); ++i) ::sigaction(kRestoringSignals[i], &action, &previous_[i]);
+    // A signal the program ignores (the lock's terminal form ignores Ctrl-C) stays ignored.
+    for (size_t i = 0; i < std::size(kRestoringSignals); ++i) {
+      ::sigaction(kRestoringSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kRestoringSignals[i], &action, nullptr);
+    }
     struct termios quiet = g_savedTerminal;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     quiet.c_lflag |= ECHONL;  // the Enter key still moves to the next line

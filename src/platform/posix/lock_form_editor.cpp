@@ -32,6 +32,9 @@ bool LockFormEditor::Key(FormKey key, char character) {
         field.pop_back();
       }
       return false;
+    case FormKey::ClearField:
+      Wipe(field);
+      return false;
     case FormKey::NextField:
     case FormKey::PreviousField:
       focus_ = 1 - focus_;

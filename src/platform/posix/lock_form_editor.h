@@ -10,7 +10,7 @@
 
 namespace vlm::platform::posix {
 
-enum class FormKey { Character, Erase, NextField, PreviousField, Enter };
+enum class FormKey { Character, Erase, ClearField, NextField, PreviousField, Enter };
 
 class LockFormEditor {
  public:

@@ -1,6 +1,6 @@
 // The lock screen on the X server: one override-redirect window over the whole screen,
 // on the process's shared connection, holding the keyboard and the pointer while it is
-// up. The form is drawn with core Xlib; the message loop's reader hands the window's
+// up. The form is drawn with Xft; the message loop's reader hands the window's
 // events here while Ask lets the program's messages and timers run.
 #include "platform/posix/lock_screen_x11.h"
 
@@ -75,7 +75,7 @@ class X11LockScreen final : public LockScreen {
   bool Ask(const LockForm& form, LockAnswer& answer) override {
     if (!x11::IsOpen(display_)) return false;
     editor_.Start(form);
-    screen_ = {form.title, form.message, &form, &editor_};
+    screen_ = {{form.title, form.message, form.messageIsError, &form}, &editor_};
     submitted_ = false;
     Redraw();
     auto nextGrab = std::chrono::steady_clock::now();
@@ -97,8 +97,9 @@ class X11LockScreen final : public LockScreen {
       WaitForServer();
     }
     editor_.Take(answer);
-    // The fields leave the screen with the submission.
-    screen_ = {form.title, form.message, nullptr, nullptr};
+    // The fields leave the screen with the submission, and so does a refusal: it was
+    // about the attempt before this one.
+    screen_ = {{form.title, form.messageIsError ? std::string() : form.message, false, nullptr}, nullptr};
     Redraw();
     return true;
   }
@@ -106,7 +107,7 @@ class X11LockScreen final : public LockScreen {
   void Show(const std::string& title, const std::string& message) override {
     if (!x11::IsOpen(display_)) return;
     editor_.Clear();
-    screen_ = {title, message, nullptr, nullptr};
+    screen_ = {{title, message, false, nullptr}, nullptr};
     Redraw();
   }
 
@@ -149,7 +150,8 @@ class X11LockScreen final : public LockScreen {
       drawing_.Draw(screen_);
     } else {
       LockScreenContent waiting = screen_;
-      waiting.message = kWaitingForKeyboard;
+      waiting.dialog.message = kWaitingForKeyboard;
+      waiting.dialog.messageIsError = false;
       drawing_.Draw(waiting);
     }
     XFlush(display_);
@@ -180,9 +182,11 @@ class X11LockScreen final : public LockScreen {
     char typed[8] = {};
     KeySym keysym = NoSymbol;
     const int count = XLookupString(&event, typed, sizeof typed, &keysym, nullptr);
-    std::optional<FormKeyPress> press = FormKeyOfSymbol(keysym);
+    std::optional<FormKeyPress> press = FormKeyOfEvent(keysym, event.state);
     // The keypad's digits and the like come as text.
-    if (!press && count == 1) press = FormKeyOfSymbol(static_cast<unsigned char>(typed[0]));
+    if (!press && count == 1 && (event.state & (ControlMask | Mod1Mask)) == 0) {
+      press = FormKeyOfSymbol(static_cast<unsigned char>(typed[0]));
+    }
     if (!press) return;
     submitted_ = editor_.Key(press->key, press->character);
     drawing_.Draw(screen_);

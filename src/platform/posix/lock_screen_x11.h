@@ -23,4 +23,9 @@ struct FormKeyPress {
 // the code page's other characters). Nothing for every other key.
 [[nodiscard]] std::optional<FormKeyPress> FormKeyOfSymbol(unsigned long keysym);
 
+// The same with the modifiers of the key event (its X state mask): Ctrl+U empties the
+// field; every other chord with Ctrl or Alt (Mod1) does nothing, so that Ctrl+C or Alt+X
+// types no letter. AltGr (Mod5, ISO_Level3_Shift) is a typing key and passes.
+[[nodiscard]] std::optional<FormKeyPress> FormKeyOfEvent(unsigned long keysym, unsigned int state);
+
 }  // namespace vlm::platform::posix

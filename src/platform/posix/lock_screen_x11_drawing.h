@@ -1,21 +1,22 @@
 #pragma once
 // What the X server's lock window shows: a dark screen with a dialog in its middle (the
 // title, the message, and, while a form is asked, the two fields with a focus marker
-// and the button), drawn with core Xlib and a fixed font.
+// and the button), laid out from the texts' sizes (platform/lock_form_layout.h) and
+// drawn with Xft's scalable fonts; a refusal shows in red.
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/lock_screen.h"
+#include "platform/lock_form_layout.h"
 #include "platform/posix/lock_form_editor.h"
+#include "platform/posix/lock_screen_x11_fonts.h"
 
 namespace vlm::platform::posix {
 
 struct LockScreenContent {
-  std::string title;
-  std::string message;
-  const LockForm* form = nullptr;            // labels and button, while a form is asked
+  LockContent dialog;                        // texts, and the labels while a form is asked
   const LockFormEditor* editor = nullptr;    // the fields, while a form is asked
 };
 
@@ -24,6 +25,7 @@ enum class FormPart { Nothing, FirstField, SecondField, Button };
 class LockDrawing {
  public:
   LockDrawing(Display* display, Window window);
+  ~LockDrawing();
   LockDrawing(const LockDrawing&) = delete;
   LockDrawing& operator=(const LockDrawing&) = delete;
 
@@ -34,26 +36,23 @@ class LockDrawing {
   void Release();
 
  private:
-  struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-    [[nodiscard]] bool Contains(int px, int py) const {
-      return px >= x && px < x + width && py >= y && py < y + height;
-    }
-  };
+  enum Ink { TextInk, TitleInk, ErrorInk, ButtonInk, InkCount };
 
   unsigned long Colour(unsigned short red, unsigned short green, unsigned short blue, unsigned long fallback);
-  [[nodiscard]] int TextWidth(const std::string& text) const;
-  void Text(int x, int y, const std::string& text, unsigned long colour);
-  void Field(const Box& box, const std::string& label, const std::string& shown, bool focused);
-  [[nodiscard]] std::vector<std::string> Wrap(const std::string& text, int width) const;
+  void Fill(const LockRect& box, unsigned long colour);
+  void Text(const LockRect& box, LockTextStyle style, const std::string& text, Ink ink);
+  void Field(const LockRect& label, const LockRect& box, const std::string& labelText, const std::string& shown,
+             bool focused);
 
   Display* display_;
   Window window_;
   GC gc_;
-  XFontStruct* font_;
-  int lineHeight_;
+  std::unique_ptr<LockFonts> fonts_;
+  XftDraw* draw_ = nullptr;
+  XftColor inks_[InkCount]{};
+  bool inksMade_[InkCount]{};
   unsigned long background_, panel_, text_, fieldBackground_, accent_;
-  Box first_, second_, button_;
+  LockFormLayout layout_;
   bool formShown_ = false;
 };
 

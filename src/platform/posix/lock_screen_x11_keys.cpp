@@ -1,4 +1,5 @@
 // Key symbols of the X server to the keys of a lock form.
+#include <X11/X.h>
 #include <X11/keysym.h>
 
 #include <string>
@@ -67,6 +68,18 @@ std::optional<FormKeyPress> FormKeyOfSymbol(unsigned long keysym) {
   }
   if (!character) return std::nullopt;
   return FormKeyPress{FormKey::Character, *character};
+}
+
+}  // namespace vlm::platform::posix
+
+namespace vlm::platform::posix {
+
+std::optional<FormKeyPress> FormKeyOfEvent(unsigned long keysym, unsigned int state) {
+  const bool control = (state & ControlMask) != 0;
+  const bool alt = (state & Mod1Mask) != 0;
+  if (!control && !alt) return FormKeyOfSymbol(keysym);
+  if (control && !alt && (keysym == XK_u || keysym == XK_U)) return FormKeyPress{FormKey::ClearField};
+  return std::nullopt;
 }
 
 }  // namespace vlm::platform::posix

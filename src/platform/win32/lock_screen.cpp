@@ -18,6 +18,27 @@ std::string FieldText(HWND field) {
   return text;
 }
 
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// False when a key message of a field is taken here (a chord that must type nothing, or
+// Ctrl+U, which empties the field).
+bool Typed(const MSG& msg) {
+  switch (win32::LockKeyActionOf(msg.message, msg.wParam, KeyDown(VK_CONTROL), KeyDown(VK_MENU))) {
+    case win32::LockKeyAction::Pass:
+      return true;
+    case win32::LockKeyAction::ClearField: {
+      char className[8] = {};
+      if (GetClassNameA(msg.hwnd, className, sizeof className) > 0 && lstrcmpiA(className, "Edit") == 0) {
+        SetWindowTextA(msg.hwnd, "");
+      }
+      return false;
+    }
+    case win32::LockKeyAction::Drop:
+      return false;
+  }
+  return true;
+}
+
 class Win32LockScreen final : public LockScreen {
  public:
   explicit Win32LockScreen(std::unique_ptr<win32::LockWindow> window) : window_(std::move(window)) {}
@@ -38,6 +59,7 @@ class Win32LockScreen final : public LockScreen {
       if (got == -1 || !IsWindow(lock)) return false;
       // Alt+F4 would ask the lock to close: it never reaches the window.
       if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) continue;
+      if (IsChild(lock, msg.hwnd) && !Typed(msg)) continue;
       if (!IsDialogMessageA(lock, &msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
@@ -46,14 +68,15 @@ class Win32LockScreen final : public LockScreen {
     answer.first = FieldText(window_->Control(kLockFirstFieldId));
     answer.second = FieldText(window_->Control(kLockSecondFieldId));
     ClearFields();
-    // The fields leave the screen with the submission.
-    window_->SetTexts(form.title, form.message, false);
+    // The fields leave the screen with the submission, and so does a refusal: it was
+    // about the attempt before this one.
+    window_->SetTexts(form.title, form.messageIsError ? std::string() : form.message, false, nullptr);
     return true;
   }
 
   void Show(const std::string& title, const std::string& message) override {
     ClearFields();
-    window_->SetTexts(title, message, false);
+    window_->SetTexts(title, message, false, nullptr);
   }
 
  private:

@@ -15,20 +15,10 @@ constexpr int kMaxFieldLength = 127;  // as on the X server's lock window
 constexpr COLORREF kBackground = RGB(0x14, 0x1C, 0x26);
 constexpr COLORREF kPanel = RGB(0xE8, 0xE8, 0xE8);
 constexpr COLORREF kTitle = RGB(0x20, 0x58, 0xB0);
+constexpr COLORREF kText = RGB(0x18, 0x18, 0x18);
+constexpr COLORREF kError = RGB(0xC0, 0x10, 0x10);
 
-// The panel in the primary monitor's middle, and its controls inside it.
-constexpr int kPanelWidth = 560;
-constexpr int kPanelHeight = 250;
-constexpr int kPad = 24;
-constexpr int kLabelWidth = 150;
-constexpr int kRow = 24;
-
-RECT Place(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
-
-HFONT PanelFont(int pixels, int weight) {
-  return CreateFontA(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
-}
+constexpr int kFormControls[] = {kFirstLabelId, kLockFirstFieldId, kSecondLabelId, kLockSecondFieldId, kLockButtonId};
 
 bool RegisterLockClass() {
   static const bool registered = [] {
@@ -44,6 +34,21 @@ bool RegisterLockClass() {
 }
 
 }  // namespace
+
+LockKeyAction LockKeyActionOf(UINT message, WPARAM key, bool control, bool alt) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (!control || alt) return LockKeyAction::Pass;
+      return key == 'U' ? LockKeyAction::ClearField : LockKeyAction::Drop;
+    case WM_CHAR:
+      // Backspace, Tab and Enter work the form; other control characters type nothing.
+      return key < 0x20 && key != '\b' && key != '\t' && key != '\r' ? LockKeyAction::Drop : LockKeyAction::Pass;
+    case WM_SYSCHAR:
+      return LockKeyAction::Drop;  // Alt+letter: the panel has no mnemonics to reach
+    default:
+      return LockKeyAction::Pass;
+  }
+}
 
 void lock_window_traits::close(type h) noexcept {
   const DWORD saved = GetLastError();
@@ -71,9 +76,7 @@ bool LockWindow::Build() {
   if (!RegisterLockClass()) return false;
   background_.reset(CreateSolidBrush(kBackground));
   panel_.reset(CreateSolidBrush(kPanel));
-  titleFont_.reset(PanelFont(22, FW_BOLD));
-  bodyFont_.reset(PanelFont(16, FW_NORMAL));
-  if (!background_ || !panel_) return false;
+  if (!background_ || !panel_ || !fonts_.Open()) return false;
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
@@ -86,27 +89,14 @@ bool LockWindow::Build() {
   window_.reset(hwnd);
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-  // The primary monitor starts at (0, 0) of the screen; the window's client area at the
-  // virtual screen's corner.
-  const int panelLeft = (GetSystemMetrics(SM_CXSCREEN) - kPanelWidth) / 2 - left;
-  const int panelTop = (GetSystemMetrics(SM_CYSCREEN) - kPanelHeight) / 2 - top;
-  panelRect_ = Place(panelLeft, panelTop, kPanelWidth, kPanelHeight);
-  const int inner = kPanelWidth - 2 * kPad;
-  const int x = panelLeft + kPad;
-  const int fieldX = x + kLabelWidth;
-  const int fieldWidth = inner - kLabelWidth;
-  HGDIOBJ font = bodyFont_ ? bodyFont_.get() : GetStockObject(DEFAULT_GUI_FONT);
-  CreateControl("STATIC", kLockTitleId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 18, inner, 30),
-                titleFont_ ? titleFont_.get() : font);
-  CreateControl("STATIC", kLockMessageId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 54, inner, 40), font);
-  CreateControl("STATIC", kFirstLabelId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 108, kLabelWidth, kRow), font);
-  CreateControl("EDIT", kLockFirstFieldId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-                Place(fieldX, panelTop + 104, fieldWidth, kRow), font);
-  CreateControl("STATIC", kSecondLabelId, SS_LEFT | SS_NOPREFIX, Place(x, panelTop + 146, kLabelWidth, kRow), font);
-  CreateControl("EDIT", kLockSecondFieldId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
-                Place(fieldX, panelTop + 142, fieldWidth, kRow), font);
-  CreateControl("BUTTON", kLockButtonId, WS_TABSTOP | BS_DEFPUSHBUTTON,
-                Place(x + inner - 140, panelTop + 192, 140, 34), font);
+  HGDIOBJ body = fonts_.Font(LockTextStyle::Body);
+  CreateControl("STATIC", kLockTitleId, SS_LEFT | SS_NOPREFIX, fonts_.Font(LockTextStyle::Title));
+  CreateControl("STATIC", kLockMessageId, SS_LEFT | SS_NOPREFIX, body);
+  CreateControl("STATIC", kFirstLabelId, SS_LEFT | SS_NOPREFIX, body);
+  CreateControl("EDIT", kLockFirstFieldId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, body);
+  CreateControl("STATIC", kSecondLabelId, SS_LEFT | SS_NOPREFIX, body);
+  CreateControl("EDIT", kLockSecondFieldId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, body);
+  CreateControl("BUTTON", kLockButtonId, WS_TABSTOP | BS_DEFPUSHBUTTON, body);
   for (const int id : {kLockFirstFieldId, kLockSecondFieldId}) {
     if (Control(id) == nullptr) return false;
     SendMessageA(Control(id), EM_LIMITTEXT, kMaxFieldLength, 0);
@@ -115,28 +105,47 @@ bool LockWindow::Build() {
   switchKeys_ = std::make_unique<SwitchKeysHook>();
   // Without its timer the lock would not come back to the front: no lock at all.
   if (SetTimer(hwnd, kFrontTimer, kFrontIntervalMs, nullptr) == 0) return false;
+  SetTexts("", "", false, nullptr);
   ShowWindow(hwnd, SW_SHOW);
   KeepInFront();
   UpdateWindow(hwnd);
   return true;
 }
 
-void LockWindow::CreateControl(const char* className, int id, DWORD style, const RECT& place, HGDIOBJ font) {
-  HWND control = CreateWindowExA(0, className, "", WS_CHILD | style, place.left, place.top, place.right - place.left,
-                                 place.bottom - place.top, window_.get(), reinterpret_cast<HMENU>(INT_PTR{id}),
-                                 GetModuleHandleA(nullptr), nullptr);
+void LockWindow::CreateControl(const char* className, int id, DWORD style, HGDIOBJ font) {
+  HWND control = CreateWindowExA(0, className, "", WS_CHILD | style, 0, 0, 0, 0, window_.get(),
+                                 reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
   if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void LockWindow::SetTexts(const std::string& title, const std::string& message, bool fields) {
+void LockWindow::Place(int id, const LockRect& box) {
+  MoveWindow(Control(id), box.x, box.y, box.width, box.height, FALSE);
+}
+
+void LockWindow::SetTexts(const std::string& title, const std::string& message, bool messageIsError,
+                          const LockForm* form) {
+  // The primary monitor starts at (0, 0) of the screen; the window's client area at the
+  // virtual screen's corner.
+  const LockRect primary{-GetSystemMetrics(SM_XVIRTUALSCREEN), -GetSystemMetrics(SM_YVIRTUALSCREEN),
+                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  layout_ = LayOutLockForm({title, message, messageIsError, form}, fonts_, primary);
+  messageIsError_ = messageIsError;
+  Place(kLockTitleId, layout_.title);
+  Place(kLockMessageId, layout_.message);
   SetWindowTextA(Control(kLockTitleId), title.c_str());
   SetWindowTextA(Control(kLockMessageId), message.c_str());
   for (const int id : {kLockTitleId, kLockMessageId}) ShowWindow(Control(id), SW_SHOW);
-  for (const int id : {kFirstLabelId, kLockFirstFieldId, kSecondLabelId, kLockSecondFieldId, kLockButtonId}) {
-    ShowWindow(Control(id), fields ? SW_SHOW : SW_HIDE);
+  if (form != nullptr) {
+    Place(kFirstLabelId, layout_.firstLabel);
+    Place(kLockFirstFieldId, layout_.firstField);
+    Place(kSecondLabelId, layout_.secondLabel);
+    Place(kLockSecondFieldId, layout_.secondField);
+    Place(kLockButtonId, layout_.button);
   }
-  // The panel's texts are repainted as a whole: the old ones must not show through.
-  InvalidateRect(window_.get(), &panelRect_, TRUE);
+  for (const int id : kFormControls) ShowWindow(Control(id), form != nullptr ? SW_SHOW : SW_HIDE);
+  // The panel changes size with its texts: the whole surface is repainted, the old
+  // panel and texts must not show through.
+  InvalidateRect(window_.get(), nullptr, TRUE);
   UpdateWindow(window_.get());
 }
 
@@ -150,7 +159,7 @@ void LockWindow::PrepareForm(const LockForm& form) {
   SendMessageA(Control(kLockSecondFieldId), EM_SETPASSWORDCHAR, '*', 0);
   SetWindowTextA(Control(kLockSecondFieldId), "");
   submitted_ = false;
-  SetTexts(form.title, form.message, true);
+  SetTexts(form.title, form.message, form.messageIsError, &form);
 }
 
 void LockWindow::Activate() {
@@ -226,13 +235,18 @@ LRESULT LockWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client;
       GetClientRect(hwnd, &client);
       FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(background_.get()));
-      FillRect(reinterpret_cast<HDC>(wParam), &panelRect_, static_cast<HBRUSH>(panel_.get()));
+      const RECT panel{layout_.panel.x, layout_.panel.y, layout_.panel.Right(), layout_.panel.Bottom()};
+      FillRect(reinterpret_cast<HDC>(wParam), &panel, static_cast<HBRUSH>(panel_.get()));
       return 1;
     }
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wParam);
       SetBkColor(dc, kPanel);
-      SetTextColor(dc, reinterpret_cast<HWND>(lParam) == Control(kLockTitleId) ? kTitle : RGB(0x18, 0x18, 0x18));
+      const auto control = reinterpret_cast<HWND>(lParam);
+      COLORREF ink = kText;
+      if (control == Control(kLockTitleId)) ink = kTitle;
+      if (control == Control(kLockMessageId) && messageIsError_) ink = kError;
+      SetTextColor(dc, ink);
       return reinterpret_cast<LRESULT>(panel_.get());
     }
     default:

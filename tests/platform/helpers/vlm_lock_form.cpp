@@ -1,11 +1,13 @@
 // Started by the lock screen tests: vlm_lock_form <result file> <ready marker> <form>...
 // Opens the session's lock screen and asks each form in turn; <form> is "plain" (a name
 // and a password), "plain:<name>" (the name already filled in) or "secret" (two secret
-// fields). While the first form is up, a timer of the program creates the ready marker,
-// which also shows that the program's timers run during Ask. The result file gets, per
-// form, "form <n>: first=<first> second=<length>/<hash>" (a secret first field also as
-// length and hash: the secrets themselves never leave the helper), or "form <n>: gone"
-// when Ask failed. Exit code 0, or 2 when no lock screen could be made.
+// fields); the screenshots' forms are "logon", "refused", "change" and "mismatch" (the
+// logon program's own texts; "refused" with the name "mario" filled in). While the first
+// form is up, a timer of the program creates the ready marker, which also shows that the
+// program's timers run during Ask. The result file gets, per form,
+// "form <n>: first=<first> second=<length>/<hash>" (a secret first field also as length
+// and hash: the secrets themselves never leave the helper), or "form <n>: gone" when Ask
+// failed. Exit code 0, or 2 when no lock screen could be made.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "../lock_form_fingerprint.h"
+#include "../lock_form_texts.h"
 #include "platform/lock_screen.h"
 #include "platform/window.h"
 
@@ -34,6 +37,14 @@ std::intptr_t MarkerProc(vlm::platform::WindowHandle hWnd, uint32_t message, std
 vlm::platform::LockForm FormOf(const std::string& kind) {
   vlm::platform::LockForm form{"Velmoran - Accesso", "Inserire nome utente e password", "Utente:", "Password:",
                                "Accedi", false, ""};
+  if (kind == "logon") return vlm::test::LogonForm(vlm::test::kLockedHint, false);
+  if (kind == "refused") {
+    form = vlm::test::LogonForm(vlm::test::kRefusedText, true);
+    form.firstValue = "mario";
+    return form;
+  }
+  if (kind == "change") return vlm::test::ChangeForm(vlm::test::kExpiredText, false);
+  if (kind == "mismatch") return vlm::test::ChangeForm(vlm::test::kMismatchText, true);
   if (kind == "secret") {
     form = {"Velmoran - Cambio password", "Password scaduta: sceglierne una nuova", "Nuova password:",
             "Conferma:", "Cambia", true, ""};
