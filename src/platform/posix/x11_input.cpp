@@ -33,8 +33,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kMotionsPerRound = 4;
+// Long enough a window that a tick of one second always falls in it.
 constexpr milliseconds kRoundShortest{900};
-constexpr milliseconds kRoundLongest{1100};
+constexpr milliseconds kRoundLongest{1900};
 // Armed at the end of a round, the alarm fires at once for input that came during the
 // round; input of the round's first moments belongs to the burst that began it (the
 // server's clock and this one are read a moment apart).
