@@ -66,10 +66,17 @@ results=$work/results  # run phase who cpu_ms rss_kb private_kb dirty_kb
 
 one_run() {  # run number
   local run=$1 display checker anchor
-  display=":$((150 + RANDOM % 50))"
+  # A display number no other server holds (other runs may share the machine).
+  local n
+  n=$((150 + RANDOM % 50))
+  while [ -e "/tmp/.X$n-lock" ]; do n=$((150 + RANDOM % 50)); done
+  display=":$n"
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   export DISPLAY=$display
+  local wait
+  for wait in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  [ -S "/tmp/.X11-unix/X$n" ] || { echo "Xvfb $display did not start" >&2; exit 1; }
   sleep 1
 
   # The checker on folders of its own, with an idle limit that this run never reaches.
