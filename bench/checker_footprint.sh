@@ -8,11 +8,12 @@
 # anchor) when it is missing. The checker runs once per user: where other checkers may
 # run (tests on a shared machine), run the bench as a user of its own, e.g.
 #   runuser -u nobody -- bench/checker_footprint.sh
+# VLM_BENCH_BIN names another folder of programs (a build kept aside to compare with).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 phase=${1:-60}
 runs=${2:-3}
-bin=$PWD/build/linux/bin
+bin=${VLM_BENCH_BIN:-$PWD/build/linux/bin}
 if ! command -v xautolock >/dev/null; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
@@ -35,11 +36,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# CPU time on the processor (ms, from the scheduler's nanosecond count) and resident kB.
-cpu_ms() { awk '{print int($1 / 1000000)}' "/proc/$1/schedstat"; }
+# CPU time on the processor (ns, the scheduler's count) and resident kB.
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+# Milliseconds, to a hundredth, between two nanosecond counts.
+ms_between() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b - a) / 1000000}'; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 # Pages of its own (not shared with other processes).
 private_kb() { awk '/^Private_(Clean|Dirty)/ {n += $2} END {print n}' "/proc/$1/smaps_rollup"; }
+# Of those, the pages it wrote (heap, stacks, relocated data of its libraries): what no
+# other process could ever share, whichever programs run beside it.
+dirty_kb() { awk '/^Private_Dirty/ {print $2}' "/proc/$1/smaps_rollup"; }
 
 # About a hundred pointer moves a second, as a hand moving the mouse steadily: one
 # xdotool process per second, each chaining its hundred moves. Relative moves, because an
@@ -55,15 +61,22 @@ moving() {
   done
 }
 
-results=$work/results  # run phase who cpu_ms rss_kb private_kb
+results=$work/results  # run phase who cpu_ms rss_kb private_kb dirty_kb
 : >"$results"
 
 one_run() {  # run number
   local run=$1 display checker anchor
-  display=":$((150 + RANDOM % 50))"
+  # A display number no other server holds (other runs may share the machine).
+  local n
+  n=$((150 + RANDOM % 50))
+  while [ -e "/tmp/.X$n-lock" ]; do n=$((150 + RANDOM % 50)); done
+  display=":$n"
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   export DISPLAY=$display
+  local wait
+  for wait in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  [ -S "/tmp/.X11-unix/X$n" ] || { echo "Xvfb $display did not start" >&2; exit 1; }
   sleep 1
 
   # The checker on folders of its own, with an idle limit that this run never reaches.
@@ -87,17 +100,17 @@ REG
 
   local name c0 x0
   for name in quiet mouse; do
-    c0=$(cpu_ms "$checker"); x0=$(cpu_ms "$anchor")
+    c0=$(cpu_ns "$checker"); x0=$(cpu_ns "$anchor")
     if [ "$name" = quiet ]; then sleep "$phase"; else moving; fi
-    echo "$run $name VelmoranCk $(($(cpu_ms "$checker") - c0)) $(rss_kb "$checker") $(private_kb "$checker")" >>"$results"
-    echo "$run $name xautolock $(($(cpu_ms "$anchor") - x0)) $(rss_kb "$anchor") $(private_kb "$anchor")" >>"$results"
+    echo "$run $name VelmoranCk $(ms_between "$c0" "$(cpu_ns "$checker")") $(rss_kb "$checker") $(private_kb "$checker") $(dirty_kb "$checker")" >>"$results"
+    echo "$run $name xautolock $(ms_between "$x0" "$(cpu_ns "$anchor")") $(rss_kb "$anchor") $(private_kb "$anchor") $(dirty_kb "$anchor")" >>"$results"
   done
   stop_all
 }
 
 echo "phases of $phase s, $runs runs"
 for run in $(seq 1 "$runs"); do one_run "$run"; done
-echo "per run (run phase program cpu_ms rss_kB private_kB):"
+echo "per run (run phase program cpu_ms rss_kB private_kB dirty_kB):"
 cat "$results"
 
 # min / median / max of a column of numbers on stdin.
@@ -105,7 +118,7 @@ stats() { sort -g | awk '{v[NR] = $1} END {printf "%8.2f %8.2f %8.2f", v[1], (NR
 echo
 printf '%-6s %-10s %-26s %-26s %-26s\n' phase figure "checker min/med/max" "xautolock min/med/max" "ratio min/med/max"
 for name in quiet mouse; do
-  for col in 4:cpu_ms 5:rss_kB 6:private_kB; do
+  for col in 4:cpu_ms 5:rss_kB 6:private_kB 7:dirty_kB; do
     n=${col%%:*}; label=${col#*:}
     c=$(awk -v p="$name" -v n="$n" '$2 == p && $3 == "VelmoranCk" {print $n}' "$results" | stats)
     x=$(awk -v p="$name" -v n="$n" '$2 == p && $3 == "xautolock" {print $n}' "$results" | stats)

@@ -93,6 +93,15 @@ set(CPACK_DEBIAN_FILE_NAME velmoran_${VLM_PACKAGE_VERSION}_${arch}.deb)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcrypto is opened at run time, so the libraries' scan does not see it: the package
+# that holds it here (libssl3, or libssl3t64 on later releases) is named by hand.
+get_filename_component(crypto_file ${OPENSSL_CRYPTO_LIBRARY} REALPATH)
+execute_process(COMMAND dpkg-query -S ${crypto_file} OUTPUT_VARIABLE crypto_owner ERROR_QUIET)
+string(REGEX REPLACE "^([^:]+):.*" "\\1" crypto_package "${crypto_owner}")
+if(crypto_package STREQUAL "" OR crypto_package STREQUAL crypto_owner)
+  set(crypto_package libssl3)
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${crypto_package})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${conffiles})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES OFF)  # stripped when linked, their debug information kept in bin/.debug

@@ -13,9 +13,10 @@
 // Windows: the hook library "SysHook.dll" beside the program, loaded by name at the first
 // call, with the exports SetHandle, Start_KeybHook, Stop_KeybHook, Start_MouseHook,
 // Stop_MouseHook, Start_ShellHook and Stop_ShellHook.
-// POSIX: the X server of $DISPLAY (XInput2 raw key, button and motion events of the
-// whole screen; top-level windows created, destroyed and activated), read by the
-// message loop.
+// POSIX: the X server of $DISPLAY (XInput2 raw key and button presses of the whole
+// screen; pointer motion from the server's idle counter, as four mouse moves a round of
+// about a second at most; top-level windows created, destroyed and activated), read by
+// the message loop.
 //
 // The Start functions return false when the notifications cannot start (no library, no
 // display, the hook refused); callers that must not rely on them can then say so.

@@ -41,9 +41,17 @@ struct Source {
   std::shared_ptr<std::function<void()>> onReadable;
 };
 
+struct Deferred {
+  int key;
+  Clock::time_point earliest;
+  Clock::time_point latest;
+  std::function<void()> work;
+};
+
 struct LoopState {
   std::deque<Posted> queue;
   std::vector<Timer> timers;
+  std::vector<Deferred> deferred;
   std::vector<Source> sources;
   std::optional<int32_t> quitCode;
 };
@@ -88,14 +96,30 @@ bool FireDueTimer(Clock::time_point now, Clock::time_point notAfter) {
   return true;
 }
 
-// Milliseconds until the next timer is due (rounded up), -1 when there is none.
+// Runs one deferred work whose earliest time has come; false when none has.
+bool RunDueDeferred(Clock::time_point now) {
+  auto& deferred = Loop().deferred;
+  const auto due = std::find_if(deferred.begin(), deferred.end(), [&](const Deferred& d) { return d.earliest <= now; });
+  if (due == deferred.end()) return false;
+  const std::function<void()> work = std::move(due->work);
+  deferred.erase(due);
+  try {
+    work();
+  } catch (...) {
+    // Like a source: a failing work must not end the loop.
+  }
+  return true;
+}
+
+// Milliseconds until the next timer is due or deferred work must run (rounded up), -1
+// when there is neither.
 int MillisecondsToNextTimer(Clock::time_point now) {
-  const auto& timers = Loop().timers;
-  if (timers.empty()) return -1;
-  const auto next =
-      std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
-  if (next->due <= now) return 0;
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next->due - now).count();
+  std::optional<Clock::time_point> next;
+  for (const Timer& t : Loop().timers) next = next ? std::min(*next, t.due) : t.due;
+  for (const Deferred& d : Loop().deferred) next = next ? std::min(*next, d.latest) : d.latest;
+  if (!next) return -1;
+  if (*next <= now) return 0;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
   return static_cast<int>(std::min<long long>(wait, INT_MAX));
 }
 
@@ -148,6 +172,17 @@ void RemoveEventSource(int fd) {
                 sources.end());
 }
 
+void RunOnceBetween(int key, Clock::time_point earliest, Clock::time_point latest, std::function<void()> work) {
+  CancelRunOnce(key);
+  Loop().deferred.push_back({key, earliest, std::max(earliest, latest), std::move(work)});
+}
+
+void CancelRunOnce(int key) {
+  auto& deferred = Loop().deferred;
+  deferred.erase(std::remove_if(deferred.begin(), deferred.end(), [&](const Deferred& d) { return d.key == key; }),
+                 deferred.end());
+}
+
 }  // namespace posix
 
 bool PostMessage(WindowHandle hWnd, uint32_t uMsg, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -184,6 +219,7 @@ int32_t RunMessageLoop() {
     if (DispatchPosted()) continue;
     if (const std::optional<int32_t> code = std::exchange(Loop().quitCode, std::nullopt)) return *code;
     const Clock::time_point now = Clock::now();
+    if (RunDueDeferred(now)) continue;
     if (FireDueTimer(now, now)) {
       // A timer whose handler takes longer than its interval is due again at once: input
       // and signals are looked at between its turns all the same.
@@ -200,6 +236,8 @@ void PumpMessages() {
   for (std::size_t pending = Loop().queue.size(); pending > 0 && DispatchPosted(); --pending) {
   }
   const Clock::time_point now = Clock::now();
+  for (std::size_t deferred = Loop().deferred.size(); deferred > 0 && RunDueDeferred(now); --deferred) {
+  }
   std::size_t timers = Loop().timers.size();
   while (timers-- > 0 && FireDueTimer(Clock::now(), now)) {
   }

@@ -5,15 +5,18 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/sync.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 
 #include "platform/posix/event_sources.h"
+#include "platform/posix/x11_idle_alarm.h"
 
 namespace vlm::platform::posix::x11 {
 namespace {
@@ -38,6 +41,7 @@ void DropLostConnection() {
   RemoveEventSource(ConnectionNumber(g_server.display));
   RemoveEventSource(g_wake[0]);
   // The broken Display stays allocated: closing it would talk to a server that is gone.
+  ForgetIdleAlarm();
   g_server = Server{};
   g_lost = false;
 }
@@ -48,6 +52,9 @@ void DispatchEvent(XEvent& event) {
       HandleInputEvent(g_server, event.xcookie);
       XFreeEventData(g_server.display, &event.xcookie);
     }
+  } else if (g_server.syncEventBase >= 0 && event.type >= g_server.syncEventBase &&
+             event.type < g_server.syncEventBase + XSyncNumberEvents) {
+    HandleSyncEvent(g_server, event);
   } else if (g_server.keyboardEventBase >= 0 && event.type == g_server.keyboardEventBase) {
     HandleKeyboardEvent(g_server, event);
   } else if (const auto route = g_routes.find(event.xany.window); route != g_routes.end()) {
@@ -100,6 +107,22 @@ int InputOpcode(Display* display) {
   return opcode;
 }
 
+// The SYNC extension and its idle counter, for the mouse notifications.
+void FindIdleCounter(Display* display, Server& server) {
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  if (!XSyncQueryExtension(display, &eventBase, &errorBase) || !XSyncInitialize(display, &major, &minor)) return;
+  server.syncEventBase = eventBase;
+  int count = 0;
+  XSyncSystemCounter* counters = XSyncListSystemCounters(display, &count);
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(counters[i].name, "IDLETIME") == 0) server.idleCounter = counters[i].counter;
+  }
+  if (counters != nullptr) XSyncFreeSystemCounterList(counters);
+}
+
 int KeyboardEventBase(Display* display) {
   int opcode = 0;
   int event = 0;
@@ -125,6 +148,7 @@ const Server* Connect() {
   g_server.root = DefaultRootWindow(display);
   g_server.inputOpcode = InputOpcode(display);
   g_server.keyboardEventBase = KeyboardEventBase(display);
+  FindIdleCounter(display, g_server);
   AddEventSource(ConnectionNumber(display), ReadEvents);
   AddEventSource(g_wake[0], ReadAfterWake);
   ResumeInput(g_server);
@@ -137,6 +161,8 @@ ServerUse::~ServerUse() {
   const char byte = 0;
   (void)!::write(g_wake[1], &byte, 1);
 }
+
+void ReadEventsNow() { ReadEvents(); }
 
 bool IsOpen(const Display* display) { return display != nullptr && g_server.display == display && !g_lost; }
 

@@ -16,6 +16,8 @@ struct Server {
   Window root = 0;
   int inputOpcode = -1;        // XInput2 (2.0 or later) major opcode; -1 when the server has none
   int keyboardEventBase = -1;  // Xkb event base; -1 when the server has no Xkb
+  int syncEventBase = -1;      // SYNC event base; -1 when the server has no SYNC
+  XID idleCounter = 0;         // SYNC system counter "IDLETIME"; 0 when there is none
 };
 
 // The open connection, opened now when needed; nullptr when there is no display or the
@@ -40,6 +42,10 @@ class ServerUse {
   const Server* server_;
 };
 
+// Reads what the server sent, now: for a source of the message loop (not the reader)
+// whose own requests brought events in, instead of waking the loop for them.
+void ReadEventsNow();
+
 // True while `display` is the connection and it works (false once the server is lost,
 // even when a later Connect opened a new one).
 [[nodiscard]] bool IsOpen(const Display* display);
@@ -54,6 +60,8 @@ void RouteWindowEvents(Window window, std::function<void(XEvent&)> handler);
 
 // What the reader hands each module; each returns quickly and sends its messages itself.
 void HandleInputEvent(const Server& server, XGenericEventCookie& cookie);
+// An event of the SYNC extension (the idle alarm of the mouse notifications).
+void HandleSyncEvent(const Server& server, XEvent& event);
 void HandleDesktopEvent(const Server& server, XEvent& event);
 void HandleKeyboardEvent(const Server& server, XEvent& event);
 // The window given to SysHook::SetHandle.

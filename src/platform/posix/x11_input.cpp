@@ -1,48 +1,68 @@
-// Global keyboard and mouse notifications from the X server: XInput2 raw events of the
-// root window, which come whatever window has the focus and even while another client
-// grabs the devices, sent to the window given to SetHandle.
+// Global keyboard and mouse notifications from the X server, sent to the window given to
+// SetHandle. Key presses and button presses come as XInput2 raw events of the root
+// window, which come whatever window has the focus and even while another client grabs
+// the devices; each is sent.
 //
-// Every key press and button press is sent. Pointer motion is sent at most
-// kMotionsPerRound times a round of one second: the idle clock resets on every fourth
-// mouse event, so more would only cost. Once a round has its motions the raw motion
-// events are deselected, and selected again when the round ends, so a moving pointer
-// costs the server and this process a few events a second instead of a hundred.
+// Pointer motion is not watched event by event: a moving pointer makes a hundred events
+// a second, and the idle clock needs four mouse events (it resets on every fourth). The
+// server's idle counter stands for it instead: its alarm fires at the first input, and
+// input that no key or button press explains is taken as pointer activity and sent as
+// kMotionsPerRound mouse moves at once. The alarm then rests for a round of about a
+// second and is armed again at its end, firing at once when input came during the round;
+// so a pointer that keeps moving costs one event a second. The round ends at a turn of
+// the message loop that falls in its window (the checker's tick), not on a wake-up of
+// its own.
 #include <X11/extensions/XInput2.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/posix/event_sources.h"
 #include "platform/posix/x11_connection.h"
+#include "platform/posix/x11_idle_alarm.h"
 #include "platform/posix/x11_virtual_keys.h"
 #include "platform/sys_hook.h"
 
 namespace vlm::platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 constexpr int kMotionsPerRound = 4;
-constexpr time_t kRoundSeconds = 1;
+// Long enough a window that a tick of one second always falls in it.
+constexpr milliseconds kRoundShortest{900};
+constexpr milliseconds kRoundLongest{1900};
+// Armed at the end of a round, the alarm fires at once for input that came during the
+// round; input of the round's first moments belongs to the burst that began it (the
+// server's clock and this one are read a moment apart).
+constexpr milliseconds kRoundOnset{20};
+// The loop's key of the round's end.
+constexpr int kRoundEndKey = 0x1026;
+// Server milliseconds between a key or button press and the alarm's input for the
+// press to explain it (the counter and the notice's time are read a moment apart).
+constexpr Time kSameInputMs = 2;
 
 struct InputState {
   WindowHandle target = 0;
   bool keyboard = false;
   bool mouse = false;
   // The pointer as asked once per reading: raw events carry device motion, not the
-  // position, and one round trip for a burst of motion keeps the cost per event small.
+  // position, and one round trip serves every event of a burst.
   bool pointerKnown = false;
   MouseRecord pointer{};
-  // Motions sent in this round; the round's timer (a timerfd the message loop watches)
-  // runs while motion is deselected.
-  int motions = 0;
-  int roundTimer = -1;
+  // The pointer was asked just before this reading, with the alarm armed again.
+  bool pointerFresh = false;
+  // Server time of the last key or button press, to tell it from pointer activity.
+  bool pressSeen = false;
+  Time lastPress = 0;
+  Clock::time_point roundStart{};
 };
 
 InputState g_input;
-
-bool MotionWanted() { return g_input.mouse && g_input.motions < kMotionsPerRound; }
 
 // Mouse messages of the platform for the record's event (WM_MOUSEMOVE, button downs, wheel).
 constexpr uint32_t kMouseMove = 0x0200;
@@ -57,63 +77,68 @@ uint32_t ButtonMessage(int button) {
   }
 }
 
-// The raw events selected on the root: those of the notifications that are on.
+// The raw events selected on the root. Key presses are also watched for the mouse alone,
+// so that typing is not taken for pointer activity.
 bool SelectRawEvents(const posix::x11::Server& server) {
   std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-  if (g_input.keyboard) XISetMask(bits.data(), XI_RawKeyPress);
+  if (g_input.keyboard || g_input.mouse) XISetMask(bits.data(), XI_RawKeyPress);
   if (g_input.mouse) XISetMask(bits.data(), XI_RawButtonPress);
-  if (MotionWanted()) XISetMask(bits.data(), XI_RawMotion);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
   const bool selected = XISelectEvents(server.display, server.root, &mask, 1) == Success;
   XFlush(server.display);
   return selected;
 }
 
+void CancelRound() { posix::CancelRunOnce(kRoundEndKey); }
+
+const MouseRecord& Pointer(const posix::x11::Server& server);
+
+// The round is over: the alarm watches again, and fires at once for the round's input.
+// The pointer is asked in the same round trip, which also brings that notice in; it is
+// read here and then, rather than by a wake of the loop (which the ServerUse still gives
+// when this runs inside a reading).
 void EndRound() {
-  if (g_input.roundTimer >= 0) {
-    posix::RemoveEventSource(g_input.roundTimer);
-    ::close(g_input.roundTimer);
-    g_input.roundTimer = -1;
-  }
-  g_input.motions = 0;
-}
-
-// The round's timer went off (or the loop asks on its own turn): motion is wanted again.
-void RoundTimerReadable() {
-  uint64_t expirations = 0;
-  if (::read(g_input.roundTimer, &expirations, sizeof expirations) != sizeof expirations) return;
-  EndRound();
   const posix::x11::ServerUse server;
-  if (server && g_input.mouse) (void)SelectRawEvents(*server);
+  if (!server || !g_input.mouse) return;
+  const auto during = std::chrono::duration_cast<milliseconds>(Clock::now() - g_input.roundStart) - kRoundOnset;
+  if (!posix::x11::ArmIdleAlarm(*server, static_cast<int>(std::max<milliseconds::rep>(during.count(), 0)), false)) {
+    return;
+  }
+  g_input.pointerKnown = false;
+  (void)Pointer(*server);
+  g_input.pointerFresh = true;
+  posix::x11::ReadEventsNow();
+  g_input.pointerFresh = false;
 }
 
-// The round has its motions: no more until the round ends.
-void PauseMotion(const posix::x11::Server& server) {
-  if (g_input.roundTimer < 0) {
-    g_input.roundTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (g_input.roundTimer < 0) {
-      g_input.motions = 0;  // without a timer motion stays selected, every event sent
-      return;
-    }
-    const itimerspec due{{0, 0}, {kRoundSeconds, 0}};
-    (void)::timerfd_settime(g_input.roundTimer, 0, &due, nullptr);
-    posix::AddEventSource(g_input.roundTimer, RoundTimerReadable);
-  }
-  (void)SelectRawEvents(server);
+// The alarm fired: it rests until the round ends.
+void StartRound() {
+  g_input.roundStart = Clock::now();
+  posix::RunOnceBetween(kRoundEndKey, g_input.roundStart + kRoundShortest, g_input.roundStart + kRoundLongest,
+                        EndRound);
+}
+
+bool StartMouse(const posix::x11::Server& server) {
+  CancelRound();
+  return SelectRawEvents(server) && posix::x11::ArmIdleAlarm(server, 0);
 }
 
 bool Start(bool InputState::*kind) {
   const posix::x11::ServerUse server;
   if (!server || server->inputOpcode < 0) return false;
+  if (kind == &InputState::mouse && server->idleCounter == 0) return false;
   g_input.*kind = true;
-  return SelectRawEvents(*server);
+  return kind == &InputState::mouse ? StartMouse(*server) : SelectRawEvents(*server);
 }
 
 void Stop(bool InputState::*kind) {
   if (!(g_input.*kind)) return;
   g_input.*kind = false;
-  if (!g_input.mouse) EndRound();
   const posix::x11::ServerUse server;
+  if (kind == &InputState::mouse) {
+    CancelRound();
+    if (server) posix::x11::DisarmIdleAlarm(*server);
+  }
   if (server) (void)SelectRawEvents(*server);
 }
 
@@ -134,45 +159,63 @@ const MouseRecord& Pointer(const posix::x11::Server& server) {
   return g_input.pointer;
 }
 
+void SendMouse(const posix::x11::Server& server, uint32_t message) {
+  // A copy: the handler may let events run, and they would change the cached one.
+  MouseRecord record = Pointer(server);
+  (void)SendMessage(g_input.target, SysHook::kMouseMessage, message, reinterpret_cast<std::intptr_t>(&record));
+}
+
+void NotePress(Time time) {
+  g_input.pressSeen = true;
+  g_input.lastPress = time;
+}
+
+// Whether the press seen last is the input that fired the alarm (server times wrap).
+bool PressExplains(Time inputTime) {
+  if (!g_input.pressSeen) return false;
+  const auto apart = static_cast<int32_t>(static_cast<uint32_t>(inputTime - g_input.lastPress));
+  return apart >= -static_cast<int32_t>(kSameInputMs) && apart <= static_cast<int32_t>(kSameInputMs);
+}
+
 }  // namespace
 
 namespace posix::x11 {
 
 void ResumeInput(const Server& server) {
-  EndRound();
+  CancelRound();
   if ((g_input.keyboard || g_input.mouse) && server.inputOpcode >= 0) (void)SelectRawEvents(server);
+  if (g_input.mouse) (void)ArmIdleAlarm(server, 0);
 }
 
-void BeginInputRound() { g_input.pointerKnown = false; }
+void BeginInputRound() { g_input.pointerKnown = g_input.pointerFresh; }
 
 WindowHandle SysHookTarget() { return g_input.target; }
 
 void HandleInputEvent(const Server& server, XGenericEventCookie& cookie) {
-  if (g_input.target == 0) return;
   const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
   switch (cookie.evtype) {
     case XI_RawKeyPress:
-      if (g_input.keyboard) {
+      NotePress(raw->time);
+      if (g_input.keyboard && g_input.target != 0) {
         (void)SendMessage(g_input.target, SysHook::kKeyboardMessage,
                           VirtualKeyOfKeycode(server.display, static_cast<unsigned>(raw->detail)), 0);
       }
       break;
-    case XI_RawMotion:
     case XI_RawButtonPress:
-      if (g_input.mouse) {
-        const bool motion = cookie.evtype == XI_RawMotion;
-        // Motions already queued when motion was deselected still arrive.
-        if (motion && !MotionWanted()) break;
-        if (motion && ++g_input.motions == kMotionsPerRound) PauseMotion(server);
-        // A copy: the handler may let events run, and they would change the cached one.
-        MouseRecord record = Pointer(server);
-        const uint32_t message = motion ? kMouseMove : ButtonMessage(raw->detail);
-        (void)SendMessage(g_input.target, SysHook::kMouseMessage, message, reinterpret_cast<std::intptr_t>(&record));
-      }
+      NotePress(raw->time);
+      if (g_input.mouse && g_input.target != 0) SendMouse(server, ButtonMessage(raw->detail));
       break;
     default:
       break;
   }
+}
+
+void HandleSyncEvent(const Server& server, XEvent& event) {
+  Time inputTime = 0;
+  if (!IsIdleAlarmEvent(server, event, inputTime) || !g_input.mouse) return;
+  StartRound();
+  if (g_input.target == 0 || PressExplains(inputTime)) return;
+  for (int i = 0; i < kMotionsPerRound; ++i) SendMouse(server, kMouseMove);
 }
 
 }  // namespace posix::x11
@@ -189,7 +232,7 @@ void Stop_MouseHook() { Stop(&InputState::mouse); }
 std::string FailureReason() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return "nessun display X (DISPLAY vuota)";
-  return std::string("display X ") + display + " non raggiungibile o senza XInput2";
+  return std::string("display X ") + display + " non raggiungibile o senza XInput2 e SYNC";
 }
 
 // The X server keeps no count that this program reads without a further extension.
