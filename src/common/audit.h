@@ -31,6 +31,7 @@ enum class EventId : uint32_t {
   LockWaitsForKeyboard = 207,
   LockTookKeyboard = 208,
   LastAdministratorKept = 209,
+  LockStartFailed = 210,
   AdminCommand = 300,
   StoreError = 400,
   LogError = 401,
@@ -54,6 +55,7 @@ struct Entry {
 [[nodiscard]] Entry ShutdownRequestCleared();
 [[nodiscard]] Entry StoreTakenOverStaleClaim(const std::string& claim);
 [[nodiscard]] Entry LockStarted();
+[[nodiscard]] Entry LockStartFailed(const std::string& what, int32_t number);
 [[nodiscard]] Entry LogonGranted(const std::string& user);
 // `knownUser` empty when the name typed is no account of the store.
 [[nodiscard]] Entry LogonRefused(const std::string& knownUser);

@@ -29,11 +29,14 @@ std::string RootFile(const std::string& rootName) { return RootFile(RegistryFold
 
 // The file's bytes; nothing when it exists but cannot be read. A missing file is empty.
 std::optional<std::string> ReadWhole(const std::string& path) {
-  const unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, and a regular file only: a FIFO or device in its place never stalls.
+  const unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) {
     if (errno == ENOENT) return std::string();
     return std::nullopt;
   }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::string text;
   char buffer[65536];
   while (true) {
