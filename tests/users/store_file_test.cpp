@@ -241,6 +241,11 @@ std::vector<DamagedStore> DamagedStores() {
        2},
       {"history date that does not parse", c.Store(2, good, 1, "uno\x01p\x01" "32/13/2020\r", ""), 13, 2, 2},
       {"counts beyond the tables", c.Store(INT32_MAX, good, INT32_MIN, "", ""), 0, INT32_MAX, 2},
+      // Beyond the largest store the cipher allows (five numbers, three texts of 32767
+      // characters as hexadecimal digits): refused before it is read.
+      {"as large as a store can be, the tail ignored", valid + std::string(5 * 4 + 3 * 2 * 32767 - valid.size(), 'x'),
+       0, 2, 2},
+      {"larger than any store", valid + std::string(5 * 4 + 3 * 2 * 32767 + 1 - valid.size(), 'x'), 13, -99, 0},
   };
 }
 
