@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#undef DeleteFile  // the platform's own, not the Windows macro
 #else
 #include <sys/stat.h>
 #include <unistd.h>
