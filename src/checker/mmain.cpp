@@ -15,10 +15,19 @@ namespace vlm::MMain {
 
 int32_t Main() {
   platform::unique_instance instance;
-  if (!platform::ClaimSingleInstance(kInstanceName, instance)) {
-    // Said, not silent: someone starting it by hand must learn why nothing happens.
-    platform::WriteError(KorCommon::ProgramName() + ": " + kAlreadyRunning + "\n");
-    return 0;
+  int32_t error = 0;
+  switch (platform::ClaimSingleInstance(kInstanceName, instance, error)) {
+    case platform::InstanceClaim::Claimed:
+      break;
+    case platform::InstanceClaim::Running:
+      // Said, not silent: someone starting it by hand must learn why nothing happens.
+      platform::WriteError(KorCommon::ProgramName() + ": " + kAlreadyRunning + "\n");
+      return 0;
+    case platform::InstanceClaim::Failed:
+      audit::Record(audit::CheckerStartFailed(kInstanceUnavailable, error));
+      platform::WriteError(KorCommon::ProgramName() + ": " + kInstanceUnavailable + " (errore " +
+                           std::to_string(error) + ").\n");
+      return 1;
   }
   try {
     Fproc form(DefaultClock(), platform::CommandLineArgs(), platform::WriteError);

@@ -12,8 +12,14 @@ inline constexpr char kInstanceName[] = "VelmoranCk";
 // What a second start says before it ends.
 inline constexpr char kAlreadyRunning[] = "il controllo attivit\xE0 \xE8 gi\xE0 in esecuzione per questo utente.";
 
-// The program's exit code: 0 after an unload and for a second instance; 1 when the form
-// could not be loaded (the reason on standard error).
+// What a start says, on standard error and in the event log, when the instance name
+// cannot be had at all (never taken for a running instance: the idle lock would be off
+// without a word).
+inline constexpr char kInstanceUnavailable[] =
+    "impossibile verificare se il controllo attivit\xE0 \xE8 gi\xE0 in esecuzione: nome dell'istanza non utilizzabile";
+
+// The program's exit code: 0 after an unload and for a second instance; 1 when the
+// instance name or the form could not be had (the reason on standard error).
 [[nodiscard]] int32_t Main();
 
 }  // namespace vlm::MMain

@@ -85,6 +85,11 @@ Entry LockStarted() {
   return {EventId::LockStarted, EventLevel::Information, "Postazione bloccata: schermata di accesso mostrata."};
 }
 
+Entry LockStartFailed(const std::string& what, int32_t number) {
+  return {EventId::LockStartFailed, EventLevel::Error,
+          "Blocco della postazione non avviato: " + what + ErrorPart(number) + "."};
+}
+
 Entry LogonGranted(const std::string& user) {
   return {EventId::LogonGranted, EventLevel::Information, "Accesso consentito all'utente " + Quoted(user) + "."};
 }

@@ -34,6 +34,7 @@ enum class EventId : uint32_t {
   LockTookKeyboard = 208,
   LastAdministratorKept = 209,
   LogonNotRecorded = 210,
+  LockStartFailed = 211,
   AdminCommand = 300,
   StoreError = 400,
   LogError = 401,
@@ -61,6 +62,7 @@ struct Entry {
 [[nodiscard]] Entry ShutdownRequestCleared();
 [[nodiscard]] Entry StoreTakenOverStaleClaim(const std::string& claim);
 [[nodiscard]] Entry LockStarted();
+[[nodiscard]] Entry LockStartFailed(const std::string& what, int32_t number);
 [[nodiscard]] Entry LogonGranted(const std::string& user);
 // `knownUser` empty when the name typed is no account of the store.
 [[nodiscard]] Entry LogonRefused(const std::string& knownUser);

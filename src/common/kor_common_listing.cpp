@@ -23,13 +23,17 @@ constexpr uint32_t kSubfolderMask = platform::attr::Directory | platform::attr::
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
+// A symbolic link or junction: walks never enter one nor list it, so nothing reached
+// through it (outside the folder walked) is ever deleted; the link itself stays as well.
+bool IsThroughALink(const platform::DirEntry& entry) { return (entry.attributes & platform::attr::ReparsePoint) != 0; }
+
 // The subfolder names of `folder` (ending with the separator), in the search's order.
 int32_t Subfolders(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
   std::vector<platform::DirEntry> entries;
   if (const int32_t rc = platform::FindEntries(folder + "*", kSubfolderMask, entries); rc != err::Ok) return rc;
   for (platform::DirEntry& entry : entries) {
-    if ((entry.attributes & platform::attr::Directory) != 0 && !IsDotEntry(entry.name)) {
+    if ((entry.attributes & platform::attr::Directory) != 0 && !IsThroughALink(entry) && !IsDotEntry(entry.name)) {
       names.push_back(std::move(entry.name));
     }
   }
@@ -95,6 +99,7 @@ class TreeWalk {
       return rc;
     }
     for (const platform::DirEntry& entry : entries) {
+      if (IsThroughALink(entry)) continue;
       if (withSizes_) {
         const auto size = static_cast<int64_t>(entry.size);
         if (entry.size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / kCurrencyScale) ||
@@ -141,7 +146,9 @@ int32_t ListFiles(const std::string& pattern, uint32_t attributes, BoundedArray<
     std::vector<platform::DirEntry> entries;
     if (platform::FindEntries(pattern, attributes, entries) != err::Ok) return 0;
     int32_t count = 0;
-    for (platform::DirEntry& entry : entries) Append(names, count, std::move(entry.name), kListFilesGrowth);
+    for (platform::DirEntry& entry : entries) {
+      if (!IsThroughALink(entry)) Append(names, count, std::move(entry.name), kListFilesGrowth);
+    }
     return count;
   } catch (...) {
     return 0;

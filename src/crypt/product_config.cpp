@@ -172,8 +172,9 @@ ProductConfig LoadProductConfig(const std::string& path) {
                            file),
         path);
   Check(file.Length(length), path);
-  // A configuration file is a few kilobytes; anything far larger is not one.
-  constexpr int64_t kMaxLength = 1 << 20;
+  // A configuration file is a few kilobytes; anything far larger is not one, and is
+  // refused before anything is allocated for it.
+  constexpr int64_t kMaxLength = 64 * 1024;
   if (length > kMaxLength) Fail(path, "file troppo grande / file too large");
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   Check(file.ReadExact(bytes), path);

@@ -18,12 +18,21 @@ const ProductConfig& ConfigOf(const CCryptLog::Setup& setup) {
   return setup.config != nullptr ? *setup.config : ProductConfiguration();
 }
 
+// The largest day file read: some hundred thousand window events, far beyond a working
+// day's. A larger one is refused before it is read (7), not taken into memory whole.
+constexpr int64_t kMaxDayFileSize = 64 << 20;
+
 int32_t ReadWhole(platform::File& file, std::string& content) {
+  int64_t length = 0;
+  if (const int32_t rc = file.Length(length); rc != err::Ok) return rc;
+  if (length > kMaxDayFileSize) return err::OutOfMemory;
   std::array<uint8_t, 64 * 1024> buffer{};
   for (;;) {
     size_t got = 0;
     if (const int32_t rc = file.Read(buffer, got); rc != err::Ok) return rc;
     if (got == 0) return err::Ok;
+    // Grown while it was read: still no more than the bound.
+    if (content.size() + got > static_cast<size_t>(kMaxDayFileSize)) return err::OutOfMemory;
     content.append(reinterpret_cast<const char*>(buffer.data()), got);
   }
 }

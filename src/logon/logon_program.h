@@ -14,6 +14,11 @@ namespace vlm::logon {
 // The single-instance name: the checker starts the program again at every idle tick.
 inline constexpr char kLogonInstance[] = "Velmoran-Logon";
 
+// What a start says, on standard error and in the event log, when the instance name
+// cannot be had at all: never taken for a lock screen already shown.
+inline constexpr char kLogonInstanceUnavailable[] =
+    "impossibile verificare se il blocco \xE8 gi\xE0 mostrato: nome dell'istanza non utilizzabile";
+
 struct LogonEnvironment {
   platform::LockScreen* screen = nullptr;
   const Clock* clock = nullptr;         // "now" of the rules (DefaultClock() when null)

@@ -8,7 +8,7 @@ namespace vlm::platform {
 
 // The attr:: bits the interface reports; any other bit of the system is dropped.
 inline constexpr uint32_t kKnownAttributeBits =
-    attr::ReadOnly | attr::Hidden | attr::System | attr::Directory | attr::Archive;
+    attr::ReadOnly | attr::Hidden | attr::System | attr::Directory | attr::Archive | attr::ReparsePoint;
 
 // An entry is reported when every hidden, system and folder bit it has is asked for by
 // `mask`: plain, read-only and archive entries always are.

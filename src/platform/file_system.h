@@ -49,6 +49,9 @@ inline constexpr uint32_t Hidden = 2;
 inline constexpr uint32_t System = 4;
 inline constexpr uint32_t Directory = 16;
 inline constexpr uint32_t Archive = 32;
+// A symbolic link or junction (Windows' reparse point): its target may lie anywhere, so
+// walks and deletions over a folder never go through one.
+inline constexpr uint32_t ReparsePoint = 1024;
 }  // namespace attr
 
 struct file_handle_traits {

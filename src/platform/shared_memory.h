@@ -3,7 +3,7 @@
 // opener creates it zero-filled, later openers see the same bytes, and the content is
 // gone when the last holder closes it (also when holders ended without closing).
 // Windows: a paging-file mapping (CreateFileMappingA / MapViewOfFile).
-// POSIX: a shared-memory object per user; every holder keeps a shared flock on it, so
+// POSIX: a file in a folder that only its user can write; every holder keeps a shared flock on it, so
 // the last closer (or the next opener, when all holders died) sees that nobody holds it
 // and removes it; a second named object serialises opening and closing.
 #include <cstddef>

@@ -1,5 +1,7 @@
 #include "upgrade/upgrade_flow.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <vector>
 
@@ -27,7 +29,8 @@ constexpr char kCheckerProgram[] = "VelmoranCk";
 constexpr char kLogonProgram[] = "Velmoran";
 
 // The first line of a text file: up to the first CR or LF, or the whole file. Reading a
-// file of zero length fails as reading past its end does.
+// file of zero length fails as reading past its end does. Only the first line is read,
+// and one longer than kMaxPackageVersionLine is refused: a version is a few characters.
 std::string FirstLine(const std::string& path) {
   platform::File file;
   int32_t rc = platform::OpenFile(path, platform::Access::Read, platform::Share::ReadWrite,
@@ -35,12 +38,17 @@ std::string FirstLine(const std::string& path) {
   int64_t length = 0;
   if (rc == err::Ok) rc = file.Length(length);
   if (rc == err::Ok && length == 0) rc = err::InputPastEnd;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length > 0 ? length : 0));
+  const int64_t wanted = std::min<int64_t>(length > 0 ? length : 0, kMaxPackageVersionLine + 1);
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(wanted));
   if (rc == err::Ok) rc = file.ReadExact(bytes);
   if (rc != err::Ok) Raise(rc, KorCommon::ProgramName());
   std::string text(bytes.begin(), bytes.end());
   const std::size_t end = text.find_first_of("\r\n");
-  if (end != std::string::npos) text.resize(end);
+  if (end != std::string::npos) {
+    text.resize(end);
+  } else if (text.size() > kMaxPackageVersionLine) {
+    throw AppError(err::Overflow, KorCommon::ProgramName(), kPackageVersionTooLong);
+  }
   return text;
 }
 

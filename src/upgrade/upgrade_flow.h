@@ -18,6 +18,9 @@ inline constexpr char kLowestUpgradable[] = "1.1.0";
 inline constexpr char kUpgradeVersion[] = "1.4.4";
 // The installation's package version file, read from the installation folder.
 inline constexpr char kPackageVersionFile[] = "PackVer.dat";
+// The longest first line of PackVer.dat taken as a version, and what a longer one says.
+inline constexpr int64_t kMaxPackageVersionLine = 256;
+inline constexpr char kPackageVersionTooLong[] = "La prima riga di PackVer.dat supera 256 caratteri: non \xE8 una versione";
 // The logon program's name in App Paths.
 inline constexpr char kLogonAppPathName[] = "Velmoran.exe";
 // Time left to the checker after each channel command: two of its ticks.

@@ -20,6 +20,11 @@ inline constexpr int32_t kStoreEnlarge = 100;
 // The longest plain text the layered cipher takes with that enlargement (its lengths are
 // 16-bit: text and enlargement together at most 32767 characters).
 inline constexpr size_t kMaxStoredPlainText = 32767 - kStoreEnlarge;
+// The largest store file the product can write: five integers and three texts, each at
+// most the cipher's 32767 characters written as two hexadecimal digits apiece. (The tail
+// an older content leaves behind is no longer than that either.) A larger file is no
+// store, and is refused before anything is allocated for it.
+inline constexpr int64_t kMaxStoreFileSize = 5 * 4 + 3 * 2 * 32767;
 
 // Enciphers and deciphers the store's texts under the data key.
 class StoreCodec {

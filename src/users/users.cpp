@@ -116,6 +116,7 @@ int32_t CUsers::LoadStore() {
     }
     int64_t length = 0;
     if (const int32_t rc = in.Length(length); rc != err::Ok) return rc;
+    if (length > users_detail::kMaxStoreFileSize) return err::TypeMismatch;  // damaged: no store is that large
     // The file's own size bounds what is read; every field is checked against it.
     bytes.resize(static_cast<size_t>(length));
     if (const int32_t rc = in.ReadExact(bytes); rc != err::Ok) return rc;

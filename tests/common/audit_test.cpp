@@ -40,6 +40,8 @@ TEST(AuditTexts, SayWhoAndWhatAndNeverMore) {
        EventLevel::Error,
        "Avvio del controllo attivit\xE0 fallito: timer di un secondo rifiutato dal sistema (errore 5). La postazione "
        "non viene bloccata per inattivit\xE0."},
+      {LockStartFailed("nome dell'istanza non utilizzabile", 13), EventId::LockStartFailed, EventLevel::Error,
+       "Blocco della postazione non avviato: nome dell'istanza non utilizzabile (errore 13)."},
       {DelayEngaged(4, 4), EventId::DelayEngaged, EventLevel::Warning,
        "Attesa di 4 secondi prima del prossimo tentativo, dopo 4 accessi rifiutati di seguito."},
       {StoreError("lettura", 53), EventId::StoreError, EventLevel::Error,

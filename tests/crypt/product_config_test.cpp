@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "common/app_error.h"
 #include "crypt/gen_crypt.h"
@@ -121,6 +128,46 @@ TEST(ProductConfig, MissingFileIsNamed) {
   EXPECT_EQ(LoadProductConfig(path).keyASource, test::CommittedConfig().keyASource);
   test::WriteFileBytes(path, "DataKey=abc\n");
   EXPECT_THROW((void)LoadProductConfig(path), AppError);
+}
+
+// A file far beyond a configuration's few kilobytes, or no regular file at all, is refused
+// with a message that names it, before anything is read.
+TEST(ProductConfig, ATooLargeFileOrAFifoIsRefused) {
+  test::TempDir dir;
+  const std::string path = dir / "Velmoran.cfg";
+  const std::string good = Format(test::CommittedConfig(), "\r\n");
+  struct Case {
+    std::string what;
+    std::function<void()> make;
+    int32_t number;
+    std::string description;
+  };
+  std::vector<Case> cases = {
+      {"64 KiB and one byte", [&] { test::WriteFileBytes(path, good + std::string(64 * 1024 + 1 - good.size(), '#')); },
+       5,
+       "Configurazione del prodotto non valida / invalid product configuration (" + path +
+           "): file troppo grande / file too large"},
+  };
+#ifndef _WIN32
+  cases.push_back({"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, 75,
+                   "File di configurazione del prodotto non leggibile / product configuration file unreadable: " +
+                       path + " (Errore di accesso al percorso/file)"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path.c_str());
+    c.make();
+    try {
+      (void)LoadProductConfig(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.Number(), c.number);
+      EXPECT_EQ(e.Description(), c.description);
+    }
+  }
+  std::remove(path.c_str());
+  test::WriteFileBytes(path, good + std::string(64 * 1024 - good.size(), '#'));
+  EXPECT_EQ(LoadProductConfig(path).keyASource, test::CommittedConfig().keyASource) << "64 KiB is still read";
 }
 
 }  // namespace

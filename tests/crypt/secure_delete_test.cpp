@@ -7,7 +7,9 @@
 #include "crypt/gen_crypt.h"
 #include "crypt_test_support.h"
 #include "platform/file_system.h"
+#include "support/links.h"
 #include "support/test_support.h"
+#include "support/wine.h"
 
 namespace vlm {
 namespace {
@@ -63,6 +65,25 @@ TEST_F(SecureDelete, DestroyDirOfNormalFilesRemovesTheFolder) {
   for (const std::string name : {"a.txt", "b.dat", "senza-estensione"}) test::WriteFileBytes(dir_ / ("cartella/" + name), name);
   EXPECT_FALSE(CGenCrypt::DestroyDir(folder));
   EXPECT_FALSE(test::PathExists(folder));
+}
+
+// A link in the folder is neither wiped through nor followed: what it points at keeps its
+// bytes, and the link keeps the folder.
+TEST_F(SecureDelete, DestroyDirNeverWipesThroughALink) {
+  const std::string folder = dir_ / "cartella";
+  ASSERT_EQ(platform::CreateFolder(folder), 0);
+  test::TempDir outside;
+  test::WriteFileBytes(outside / "fuori.txt", "da non toccare");
+  const std::string link = folder + platform::kPathSeparator + "collegamento.txt";
+  if (!test::MakeLink(outside / "fuori.txt", link, false)) {
+    if (test::RunsOnWine()) GTEST_SKIP() << "Wine makes no symbolic links";
+    FAIL() << "no link made";
+  }
+  test::WriteFileBytes(folder + platform::kPathSeparator + "normale.txt", "n");
+  EXPECT_FALSE(CGenCrypt::DestroyDir(folder));
+  EXPECT_EQ(test::ReadFileBytes(outside / "fuori.txt"), "da non toccare");
+  EXPECT_TRUE(test::IsLink(link));
+  EXPECT_FALSE(test::PathExists(folder + platform::kPathSeparator + "normale.txt"));
 }
 
 TEST_F(SecureDelete, DestroyDirKeepsHiddenFilesAndSubfolders) {

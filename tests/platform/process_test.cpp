@@ -20,6 +20,11 @@ using test::RunHelper;
 using test::StartHelper;
 using test::UniqueName;
 
+InstanceClaim Claim(const std::string& name, unique_instance& guard) {
+  int32_t error = 0;
+  return ClaimSingleInstance(name, guard, error);
+}
+
 // Points the helper vlm_proc_args at a report file for the life of the fixture.
 class ProcessTest : public ::testing::Test {
  protected:
@@ -74,7 +79,7 @@ TEST_F(ProcessTest, WaitProcessTimesOutOnARunningProcessAndKillEndsIt) {
   EXPECT_NE(exitCode, 0u);
   EXPECT_NE(exitCode, kStillActive);
   unique_instance claim;  // taken and given back: nothing of the killed holder stays behind
-  EXPECT_TRUE(ClaimSingleInstance(name, claim));
+  EXPECT_EQ(Claim(name, claim), InstanceClaim::Claimed);
 }
 
 TEST_F(ProcessTest, ShellOpenStartsAProgramWithoutArguments) {
@@ -146,9 +151,9 @@ TEST(SingleInstance, OneClaimPerNameAcrossProcesses) {
   const std::string name = UniqueName("vlm-instance");
   {
     unique_instance guard;
-    ASSERT_TRUE(ClaimSingleInstance(name, guard));
+    ASSERT_EQ(Claim(name, guard), InstanceClaim::Claimed);
     unique_instance second;
-    EXPECT_FALSE(ClaimSingleInstance(name, second));
+    EXPECT_EQ(Claim(name, second), InstanceClaim::Running);
     EXPECT_EQ(RunHelper("vlm_proc_instance", {name}), 1);
     EXPECT_EQ(RunHelper("vlm_proc_instance", {UniqueName("vlm-instance-other")}), 0);
   }
@@ -163,11 +168,11 @@ TEST(SingleInstance, AKilledHolderReleasesItsClaim) {
   const unique_process holder = StartHelper("vlm_proc_instance", {name, marker});
   ASSERT_TRUE(test::WaitForMarker(marker, holder));
   unique_instance guard;
-  EXPECT_FALSE(ClaimSingleInstance(name, guard));
+  EXPECT_EQ(Claim(name, guard), InstanceClaim::Running);
   ASSERT_TRUE(KillProcess(holder));
   uint32_t exitCode = 0;
   ASSERT_TRUE(WaitProcess(holder, kWaitForever, exitCode));
-  EXPECT_TRUE(ClaimSingleInstance(name, guard));
+  EXPECT_EQ(Claim(name, guard), InstanceClaim::Claimed);
 }
 
 // A name held beside others, or claimed, is seen running until its last holder has gone,
@@ -186,14 +191,14 @@ TEST(SingleInstance, AHeldOrClaimedNameIsSeenRunningUntilTheLastHolderHasGone) {
     EXPECT_TRUE(InstanceRunning(name));
     unique_instance mine;
     // A holder never refuses another; a claim refuses every other, also after being asked.
-    EXPECT_EQ(shared ? HoldInstance(name, mine) : ClaimSingleInstance(name, mine), shared);
+    EXPECT_EQ(shared ? HoldInstance(name, mine) : Claim(name, mine) == InstanceClaim::Claimed, shared);
     ASSERT_TRUE(KillProcess(holder));
     uint32_t exitCode = 0;
     ASSERT_TRUE(WaitProcess(holder, kWaitForever, exitCode));
     EXPECT_EQ(InstanceRunning(name), shared) << "while this process still holds it";
     mine.reset();
     EXPECT_FALSE(InstanceRunning(name));
-    EXPECT_TRUE(ClaimSingleInstance(name, mine));
+    EXPECT_EQ(Claim(name, mine), InstanceClaim::Claimed);
   }
 }
 

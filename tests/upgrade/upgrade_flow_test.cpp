@@ -2,6 +2,10 @@
 // the channel and the checker, in which order, on every path.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -151,6 +155,42 @@ TEST_F(UpgradeFlow, EmptyPackageVersionFileFailsBeforeTheChannel) {
             (Messages{{"Input oltre la fine del file", mb::Ok}, {kNotDone, mb::IconInformation}}));
   EXPECT_TRUE(fake_.record.effects.empty());
 }
+
+// Only the first line of PackVer.dat is read: a huge file with a short first line is a
+// version, a first line beyond 256 characters is refused with a short message, and a FIFO
+// in its place is refused at once instead of waiting for a writer.
+TEST_F(UpgradeFlow, OnlyAShortFirstLineOfThePackageVersionFileIsRead) {
+  WritePackageVersion("1.2.0\r\n" + std::string(20 << 20, 'x'));
+  EXPECT_EQ(Upgrade(), UpgradeOutcome::Success);
+
+  const struct {
+    std::string packVer;
+    std::string message;
+  } refused[] = {
+      {std::string(257, '1'), "La prima riga di PackVer.dat supera 256 caratteri: non \xE8 una versione"},
+      {std::string(20 << 20, '1') + "\r\n", "La prima riga di PackVer.dat supera 256 caratteri: non \xE8 una versione"},
+  };
+  for (const auto& c : refused) {
+    fake_.record = {};
+    WritePackageVersion(c.packVer);
+    EXPECT_EQ(Upgrade(), UpgradeOutcome::Failed);
+    EXPECT_EQ(fake_.record.messages, (Messages{{c.message, mb::Ok}, {kNotDone, mb::IconInformation}}));
+    EXPECT_TRUE(fake_.record.effects.empty());
+  }
+  fake_.record = {};
+  WritePackageVersion(std::string(256, '1'));
+  EXPECT_EQ(Upgrade(), UpgradeOutcome::Refused) << "256 characters are still read as a version";
+}
+
+#ifndef _WIN32
+TEST_F(UpgradeFlow, AFifoInPlaceOfThePackageVersionFileIsAnErrorNotAWait) {
+  ASSERT_EQ(::mkfifo((dir_ / kPackageVersionFile).c_str(), 0600), 0);
+  EXPECT_EQ(Upgrade(), UpgradeOutcome::Failed);
+  EXPECT_EQ(fake_.record.messages,
+            (Messages{{"Errore di accesso al percorso/file", mb::Ok}, {kNotDone, mb::IconInformation}}));
+  EXPECT_TRUE(fake_.record.effects.empty());
+}
+#endif
 
 TEST_F(UpgradeFlow, CheckerIsStartedAgainOnlyWhenItWasRunning) {
   struct Case {

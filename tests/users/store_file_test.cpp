@@ -249,6 +249,11 @@ std::vector<DamagedStore> DamagedStores() {
       {"history count lowered", c.Store(2, good, 1, "uno\x01p\x01" + d + "\r" + "due\x01q\x01" + d + "\r", ""), 13, 2,
        2},
       {"history count raised", c.Store(2, good, 3, "uno\x01p\x01" + d + "\r", ""), 13, 2, 2},
+      // Beyond the largest store the cipher allows (five numbers, three texts of 32767
+      // characters as hexadecimal digits): refused before it is read.
+      {"as large as a store can be, the tail ignored", valid + std::string(5 * 4 + 3 * 2 * 32767 - valid.size(), 'x'),
+       0, 2, 2},
+      {"larger than any store", valid + std::string(5 * 4 + 3 * 2 * 32767 + 1 - valid.size(), 'x'), 13, -99, 0},
   };
 }
 

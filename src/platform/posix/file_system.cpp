@@ -39,7 +39,9 @@ constexpr size_t kMaxChunk = size_t{1} << 30;
 int DataFd(const unique_file_handle& h) { return DescriptorsOf(h.get())->data; }
 
 int OpenFlags(Access access, Disposition disposition) {
-  int flags = O_CLOEXEC | O_NOCTTY;
+  // Non-blocking: a FIFO or device planted where a file is expected never stalls the open
+  // (it is refused right after); a regular file does not heed the flag.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
     case Access::Write: flags |= O_WRONLY; break;
@@ -49,11 +51,6 @@ int OpenFlags(Access access, Disposition disposition) {
   if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
   if (disposition == Disposition::CreateNew) flags |= O_EXCL;
   return flags;
-}
-
-bool IsRoot() {
-  static const bool root = ::geteuid() == 0;
-  return root;
 }
 
 }  // namespace
@@ -82,16 +79,13 @@ int32_t OpenFile(const std::string& path, Access access, Share share, Dispositio
   unique_file_handle handle(reinterpret_cast<std::intptr_t>(fds.release()));
   FileDescriptors& opened = *DescriptorsOf(handle.get());
 
-  // A folder cannot be opened for writing, and without a write bit only root may write
-  // (the read-only attribute holds for every user, root included, as on Windows): a
-  // writer that is not root and keeps the content learns nothing from the status.
+  // Only a regular file is a file here: a folder, FIFO, socket or device is refused, so no
+  // read or write ever waits on one. Without a write bit only root may write (the
+  // read-only attribute holds for every user, root included, as on Windows).
   struct stat st {};
-  const bool needStatus = access == Access::Read || disposition == Disposition::CreateAlways || IsRoot();
-  if (needStatus) {
-    if (::fstat(opened.data, &st) != 0) return ErrorFromErrno(errno, FileOp::Open);
-    if (S_ISDIR(st.st_mode)) return err::PathFileAccess;
-    if (access != Access::Read && posix::IsReadOnlyMode(st.st_mode)) return err::PathFileAccess;
-  }
+  if (::fstat(opened.data, &st) != 0) return ErrorFromErrno(errno, FileOp::Open);
+  if (!S_ISREG(st.st_mode)) return err::PathFileAccess;
+  if (access != Access::Read && posix::IsReadOnlyMode(st.st_mode)) return err::PathFileAccess;
 
   if (opened.marks < 0 && access == Access::Read && share != Share::All) {
     // Refusing others needs marks that only a writer can place: a descriptor of the same

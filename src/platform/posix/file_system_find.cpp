@@ -26,9 +26,13 @@ struct DirCloser {
 };
 using unique_dir = std::unique_ptr<DIR, DirCloser>;
 
-bool StatusOf(const std::string& path, struct stat& st) {
+// The entry's status, a link's target's where there is one; `link` tells a symbolic link.
+bool StatusOf(const std::string& path, struct stat& st, bool& link) {
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  link = S_ISLNK(st.st_mode);
   // A dangling link is still an entry of the folder.
-  return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
+  if (link) (void)::stat(path.c_str(), &st);
+  return true;
 }
 }  // namespace
 
@@ -61,8 +65,9 @@ int32_t FindEntries(const std::string& pattern, uint32_t mask, std::vector<DirEn
     if (!posix::MatchesFileMask(nameMask, name)) continue;
     const std::string path = prefix + name;
     struct stat st {};
-    if (!StatusOf(path, st)) continue;  // removed since it was listed
-    const uint32_t attributes = posix::AttributesOf(path, st);
+    bool link = false;
+    if (!StatusOf(path, st, link)) continue;  // removed since it was listed
+    const uint32_t attributes = posix::AttributesOf(path, st) | (link ? attr::ReparsePoint : 0);
     if (!EntryWanted(attributes, mask)) continue;
     const bool folder = (attributes & attr::Directory) != 0;
     found.push_back({name, attributes, folder ? 0 : static_cast<uint64_t>(st.st_size)});

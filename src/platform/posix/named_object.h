@@ -1,9 +1,10 @@
 #pragma once
-// Per-user named kernel objects on POSIX: shared-memory objects whose names carry the
-// user id, so the objects of two users never meet, and whose owner is checked, so an
-// object planted by another user is refused. flock() on them stands in for the named
-// mutexes and the holder counts of Windows: such a lock ends with the process however it
-// ends.
+// Per-user named kernel objects on POSIX: files in a folder that only their user can
+// write ($XDG_RUNTIME_DIR, /run/user/<uid>, or a 0700 folder of the user's own), so
+// another user can neither create nor take the names. Every object is checked to be a
+// regular file of this user, so one that is not is refused, never taken for a holder.
+// flock() on them stands in for the named mutexes and the holder counts of Windows:
+// such a lock ends with the process however it ends.
 #include <string>
 #include <string_view>
 
@@ -18,13 +19,21 @@ struct fd_traits {
 };
 using unique_fd = unique_handle<fd_traits>;
 
-// The object name "/velmoran-<uid>-<kind>-<name>", the name escaped so that any text
-// (slashes included) makes one valid name and different texts never meet.
+// The object name "velmoran-<kind>-<name>" in the user's folder, the name escaped so
+// that any text (slashes included) makes one valid name and different texts never meet.
 [[nodiscard]] std::string ObjectName(std::string_view kind, std::string_view name);
 
-// shm_open with close-on-exec and mode 0600; refuses (EACCES) an object of another user.
-// errno tells the failure.
+// The folder of this user's objects, made and checked at the first use: empty when none
+// is fit, `error` then holds why (an errno value).
+[[nodiscard]] std::string Folder(int& error);
+
+// Opens the object in the user's folder with close-on-exec, without following a
+// symbolic link, mode 0600 when created; refuses (EACCES) an object that is not a
+// regular file of this user. errno tells the failure.
 [[nodiscard]] unique_fd Open(const std::string& objectName, int flags);
+
+// Removes the name of the object (nothing when there is no folder).
+void Remove(const std::string& objectName) noexcept;
 
 // True when `fd` is still the object that carries `objectName` (not unlinked or replaced).
 [[nodiscard]] bool StillNamed(int fd, const std::string& objectName);

@@ -190,7 +190,7 @@ int ShellStart(const std::string& verb, const std::string& path, const std::stri
 
 namespace {
 // What a unique_instance holds on POSIX: the locked object and its name.
-struct InstanceClaim {
+struct InstanceHolding {
   named_object::unique_fd lock;
   std::string name;
   bool shared = false;  // one of several holders: the name stays for the others
@@ -199,11 +199,11 @@ struct InstanceClaim {
 
 std::intptr_t instance_traits::invalid() noexcept { return 0; }
 void instance_traits::close(type h) noexcept {
-  auto* claim = reinterpret_cast<InstanceClaim*>(h);
+  auto* claim = reinterpret_cast<InstanceHolding*>(h);
   const int saved = errno;
   // Removed while still locked: a waiting claimer then finds the name gone and takes a
   // fresh object instead of the released one.
-  if (!claim->shared) ::shm_unlink(claim->name.c_str());
+  if (!claim->shared) named_object::Remove(claim->name);
   delete claim;
   errno = saved;
 }
@@ -245,17 +245,23 @@ void SetEnvironment(const std::string& name, const std::string& value) {
   }
 }
 
-bool ClaimSingleInstance(const std::string& name, unique_instance& guard) {
-  auto claim = std::make_unique<InstanceClaim>();
+InstanceClaim ClaimSingleInstance(const std::string& name, unique_instance& guard, int32_t& error) {
+  error = 0;
+  auto claim = std::make_unique<InstanceHolding>();
   claim->name = named_object::ObjectName("i", name);
   claim->lock = named_object::OpenLocked(claim->name, LOCK_EX | LOCK_NB);
-  if (!claim->lock) return false;
+  if (!claim->lock) {
+    // Only a held lock means a running instance; anything else is told, never taken for one.
+    if (errno == EWOULDBLOCK) return InstanceClaim::Running;
+    error = errno;
+    return InstanceClaim::Failed;
+  }
   guard.reset(reinterpret_cast<std::intptr_t>(claim.release()));
-  return true;
+  return InstanceClaim::Claimed;
 }
 
 bool HoldInstance(const std::string& name, unique_instance& guard) {
-  auto claim = std::make_unique<InstanceClaim>();
+  auto claim = std::make_unique<InstanceHolding>();
   claim->name = named_object::ObjectName("i", name);
   claim->shared = true;
   // Blocks only for the moment an InstanceRunning elsewhere holds the name exclusively.
@@ -272,7 +278,7 @@ bool InstanceRunning(const std::string& name) {
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK || errno == EINTR;
   // Nobody holds it: the claimers ended without giving it up (killed). The name goes, as a
   // claimer's own end would remove it.
-  if (named_object::StillNamed(fd.get(), objectName)) ::shm_unlink(objectName.c_str());
+  if (named_object::StillNamed(fd.get(), objectName)) named_object::Remove(objectName);
   return false;
 }
 

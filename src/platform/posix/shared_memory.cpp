@@ -1,9 +1,9 @@
 // Named shared memory on POSIX with the lifetime of a Windows paging-file mapping.
 //
-// The block is the object "/velmoran-<uid>-m-<name>"; every holder (one per mapping
+// The block is the object "velmoran-m-<name>" of the user's folder; every holder (one per mapping
 // handle) keeps a shared flock on its own descriptor of it. Opening
 // and the final close run under the exclusive flock of the guard object
-// "/velmoran-<uid>-g-<name>":
+// "velmoran-g-<name>":
 //  - an opener that finds the block tries an exclusive flock on it: when that succeeds
 //    nobody holds it any more (its holders died without closing), so the stale block
 //    is removed and made anew, zero-filled;
@@ -56,8 +56,8 @@ void EndHolding(Holding* holding) noexcept {
   try {
     const unique_fd guard = named_object::OpenLocked(holding->guardName, LOCK_EX);
     if (guard && ::flock(holding->block.get(), LOCK_EX | LOCK_NB) == 0) {
-      ::shm_unlink(holding->blockName.c_str());
-      ::shm_unlink(holding->guardName.c_str());
+      named_object::Remove(holding->blockName);
+      named_object::Remove(holding->guardName);
     }
     // Released before the guard, so no opener ever sees this holder's lock.
     holding->block.reset();
@@ -83,7 +83,7 @@ unique_fd JoinExisting(const std::string& blockName) {
   if (!block) return block;
   if (::flock(block.get(), LOCK_EX | LOCK_NB) == 0) {
     // Nobody holds it: every holder ended without closing. Its content must not survive.
-    ::shm_unlink(blockName.c_str());
+    named_object::Remove(blockName);
     errno = ENOENT;
     return {};
   }
@@ -95,7 +95,7 @@ unique_fd CreateNew(const std::string& blockName, uint32_t size) {
   unique_fd block = named_object::Open(blockName, O_RDWR | O_CREAT | O_EXCL);
   // A new object is empty; growing it fills it with zeros.
   if (!block || ::ftruncate(block.get(), static_cast<off_t>(size)) != 0 || !LockShared(block.get())) {
-    if (block) ::shm_unlink(blockName.c_str());
+    if (block) named_object::Remove(blockName);
     return {};
   }
   return block;

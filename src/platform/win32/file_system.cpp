@@ -66,7 +66,10 @@ int32_t OpenFile(const std::string& path, Access access, Share share, Dispositio
     return err::FileAlreadyExists;
   }
   if (h == INVALID_HANDLE_VALUE) return LastFileError(FileOp::Open);
-  out = File(unique_file_handle(reinterpret_cast<std::intptr_t>(h)));
+  unique_file_handle handle(reinterpret_cast<std::intptr_t>(h));
+  // Only a file on disk is a file here: a pipe or device is refused, so nothing waits on one.
+  if (::GetFileType(h) != FILE_TYPE_DISK) return err::PathFileAccess;
+  out = File(std::move(handle));
   return err::Ok;
 }
 

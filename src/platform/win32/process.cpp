@@ -53,12 +53,18 @@ void SetEnvironment(const std::string& name, const std::string& value) {
   (void)_putenv_s(name.c_str(), value.c_str());
 }
 
-bool ClaimSingleInstance(const std::string& name, unique_instance& guard) {
+InstanceClaim ClaimSingleInstance(const std::string& name, unique_instance& guard, int32_t& error) {
+  error = 0;
   SetLastError(0);
   unique_instance mutex(FromHandle(CreateMutexA(nullptr, FALSE, name.c_str())));
-  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  if (!mutex) {
+    // A name that cannot be opened (an object of another kind or of more rights) is told.
+    error = static_cast<int32_t>(GetLastError());
+    return InstanceClaim::Failed;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return InstanceClaim::Running;
   guard = std::move(mutex);
-  return true;
+  return InstanceClaim::Claimed;
 }
 
 bool HoldInstance(const std::string& name, unique_instance& guard) {

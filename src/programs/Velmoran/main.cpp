@@ -1,10 +1,13 @@
 // Velmoran: the logon program that the activity checker starts to lock an idle
 // workstation; it ends when a person has logged on.
 #include <memory>
+#include <string>
 
 #include "common/audit.h"
 #include "logon/logon_events.h"
+#include "common/kor_common.h"
 #include "logon/logon_program.h"
+#include "platform/console.h"
 #include "platform/lock_screen.h"
 #include "platform/own_program_file.h"
 #include "platform/process.h"
@@ -16,7 +19,18 @@ int main(int argc, char** argv) {
   (void)vlm::platform::HoldOwnProgramFile();
   // The checker starts the program again at every idle tick: a second start ends at once.
   vlm::platform::unique_instance instance;
-  if (!vlm::platform::ClaimSingleInstance(vlm::logon::kLogonInstance, instance)) return 0;
+  int32_t error = 0;
+  switch (vlm::platform::ClaimSingleInstance(vlm::logon::kLogonInstance, instance, error)) {
+    case vlm::platform::InstanceClaim::Claimed:
+      break;
+    case vlm::platform::InstanceClaim::Running:
+      return 0;
+    case vlm::platform::InstanceClaim::Failed:
+      vlm::audit::Record(vlm::audit::LockStartFailed(vlm::logon::kLogonInstanceUnavailable, error));
+      vlm::platform::WriteError(vlm::KorCommon::ProgramName() + ": " + vlm::logon::kLogonInstanceUnavailable +
+                                " (errore " + std::to_string(error) + ").\n");
+      return 1;
+  }
   const std::unique_ptr<vlm::platform::LockScreen> screen = vlm::platform::OpenLockScreen();
   if (!screen) return 1;
   vlm::audit::Record(vlm::audit::LockStarted());
