@@ -171,7 +171,10 @@ TEST_F(Policy, PasswordHistoryMatchesNameExactlyAndPassword) {
   EXPECT_EQ(users_->FindOld("Bruno", "b0"), 0);
   EXPECT_EQ(users_->FindOld("bruno", "B0"), 0);
   const std::string history = users_->UdtToString2();
-  EXPECT_EQ(history.find("b0"), std::string::npos) << "no password in the clear";
+  // A password in the clear would stand as a whole field; a hash may hold "b0" by chance.
+  for (const char* clear : {"\x01" "b0\x01", "\x01" "b00\x01"}) {
+    EXPECT_EQ(history.find(clear), std::string::npos) << "no password in the clear";
+  }
   EXPECT_NE(history.find(FormatGeneralDate(clock_.Now())), std::string::npos);
 }
 
