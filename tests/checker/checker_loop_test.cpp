@@ -59,6 +59,10 @@ class FakeStore final : public StorePort {
   }
   int32_t LockFile() override {
     journal.push_back("LockFile");
+    if (lockRefusals > 0) {
+      --lockRefusals;
+      return 70;
+    }
     return 0;
   }
   int32_t GetData() override {
@@ -69,6 +73,7 @@ class FakeStore final : public StorePort {
 
   Journal journal;
   int unlockFailures = 0;
+  int lockRefusals = 0;
   std::function<void()> duringGetData;
 };
 
@@ -172,6 +177,19 @@ TEST_F(CheckerTick, UnlockPleaseHandsOverThenTheNextTickTakesTheStoreBack) {
   loop_.Tick();
   EXPECT_EQ(channel_.value, channel::kGLockCk);
   EXPECT_EQ(store_.journal, (Journal{"LockOnMe(true)", "UnlockFile", "LockFile", "GetData"}));
+}
+
+// Another program had the store open for a moment when the checker took it: the channel
+// says the checker holds it, and the lock is asked again at every tick until it holds.
+TEST_F(CheckerTick, ALockRefusedWhenTheStoreIsTakenIsAskedAgainUntilItHolds) {
+  store_.lockRefusals = 2;
+  loop_.Tick();
+  EXPECT_EQ(channel_.value, channel::kGLockCk);
+  for (int tick = 0; tick < 3; ++tick) {
+    store_.journal.clear();
+    loop_.Tick();
+    EXPECT_EQ(store_.journal, (tick < 2 ? Journal{"LockFile"} : Journal{})) << tick;
+  }
 }
 
 TEST_F(CheckerTick, ShutCkUnloadsLeavesShutCkAndSkipsTheRestOfTheTick) {
