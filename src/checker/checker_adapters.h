@@ -1,8 +1,11 @@
 #pragma once
 // The tick's interfaces over the product's real objects.
+#include <optional>
+
 #include "checker/checker_ports.h"
 #include "checker/mopt.h"
 #include "common/mapped_file.h"
+#include "platform/registry.h"
 #include "users/users.h"
 
 namespace vlm::checker {
@@ -29,15 +32,35 @@ class UsersStore final : public StorePort {
   CUsers& users_;
 };
 
+// The settings read again only after a change: a tick costs one look at the registry
+// (its watch), not an open and a read of each value. A value that did not convert is not
+// kept, so it raises again at every tick until it is fixed.
 class OptSettings final : public SettingsPort {
  public:
-  OptSettings() = default;
-  explicit OptSettings(MOpt::Settings settings) : settings_(std::move(settings)) {}
-  [[nodiscard]] int32_t Autolk() const override { return settings_.Autolk(); }
-  [[nodiscard]] bool WriteLog() const override { return settings_.WriteLog(); }
+  OptSettings() : OptSettings(MOpt::Settings()) {}
+  explicit OptSettings(MOpt::Settings settings)
+      : settings_(std::move(settings)), watch_(platform::kHkeyCurrentUser, settings_.SubKey()) {}
+  void Look() override {
+    if (watch_.Changed()) {
+      autolk_.reset();
+      writeLog_.reset();
+    }
+  }
+  [[nodiscard]] int32_t Autolk() const override {
+    if (!autolk_) autolk_ = settings_.Autolk();
+    return *autolk_;
+  }
+  [[nodiscard]] bool WriteLog() const override {
+    if (!writeLog_) writeLog_ = settings_.WriteLog();
+    return *writeLog_;
+  }
 
  private:
   MOpt::Settings settings_;
+  platform::RegistryChangeWatch watch_;
+  // Nothing until read after the last change seen.
+  mutable std::optional<int32_t> autolk_;
+  mutable std::optional<bool> writeLog_;
 };
 
 }  // namespace vlm::checker

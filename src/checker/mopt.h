@@ -41,6 +41,9 @@ class Settings {
   // Days the daily logs stay on disk: as Autolk.
   [[nodiscard]] int32_t MaxDaysLog() const;
 
+  // The key read, under the current user.
+  [[nodiscard]] const std::string& SubKey() const { return sub_key_; }
+
  private:
   std::string sub_key_;
 };

@@ -10,6 +10,7 @@
 // cut at its first zero character, as the Windows calls take it.
 // Results are the platform's registry status codes (0 success).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,27 @@ using unique_hkey = unique_handle<hkey_traits>;
 [[nodiscard]] int32_t RegEnumValue(const unique_hkey& key, uint32_t index, uint32_t nameBufferChars,
                                    uint32_t dataBufferSize, std::string& name, uint32_t& type,
                                    std::vector<uint8_t>& data);
+
+// Whether the values of one key may have changed since the last look, for a reader that
+// looks often (every second) and reads the values again only after a change. POSIX: one
+// read of the registry folder's watch, no open of the file; Windows: the key's change
+// notification. The first look says changed, and so does every look while the key or
+// its file cannot be watched (a missing key, a file that cannot be read, no watch):
+// the reader then reads as if there were no watch.
+class RegistryChangeWatch {
+ public:
+  RegistryChangeWatch(RegRoot root, std::string subKey);
+  ~RegistryChangeWatch();
+  RegistryChangeWatch(RegistryChangeWatch&& other) noexcept;
+  RegistryChangeWatch& operator=(RegistryChangeWatch&& other) noexcept;
+  RegistryChangeWatch(const RegistryChangeWatch&) = delete;
+  RegistryChangeWatch& operator=(const RegistryChangeWatch&) = delete;
+
+  [[nodiscard]] bool Changed();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace vlm::platform

@@ -45,5 +45,28 @@ TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
   }
 }
 
+// The checker watches its settings for changes that the administration program makes.
+TEST(RegistryProcesses, AChangeWatchSeesAChangeMadeByAnotherProcess) {
+  test::RegistrySandbox sandbox;
+  test::TempDir scratch;
+  const std::string go = scratch / "go";
+  test::WriteFileBytes(go, "go");
+  const std::string key_path = sandbox.Key("settings");
+  {
+    unique_hkey key;
+    ASSERT_EQ(RegCreate(kHkeyCurrentUser, key_path, key), 0);
+  }
+  RegistryChangeWatch watch(kHkeyCurrentUser, key_path);
+  (void)watch.Changed();
+  ASSERT_FALSE(watch.Changed());
+
+  const unique_process writer = test::StartHelper("vlm_reg_writer", {key_path, "w", "1", go});
+  ASSERT_TRUE(writer);
+  uint32_t exit_code = 99;
+  ASSERT_TRUE(WaitProcess(writer, 120000, exit_code));
+  ASSERT_EQ(exit_code, 0u);
+  EXPECT_TRUE(watch.Changed());
+}
+
 }  // namespace
 }  // namespace vlm::platform

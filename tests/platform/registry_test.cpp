@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "platform/registry_sandbox.h"
@@ -211,6 +212,38 @@ TEST_F(RegistryInterface, AHandleOfADeletedKeyReportsIt) {
   std::vector<uint8_t> data;
   EXPECT_EQ(RegSet(key, "v", regtype::String, Bytes("x", true)), rs::KeyDeleted);
   EXPECT_EQ(RegQuery(key, "v", 10, type, data), rs::KeyDeleted);
+}
+
+// A reader that looks every second reads the values again only when the watch says so:
+// every change of the key's values, and the key's own end, must show at the next look.
+TEST_F(RegistryInterface, AChangeWatchSeesEveryChangeOfItsKeyOnce) {
+  unique_hkey key = Create("watched");
+  RegistryChangeWatch watch(kHkeyCurrentUser, sandbox_.Key("watched"));
+  EXPECT_TRUE(watch.Changed()) << "the first look reads";
+  EXPECT_FALSE(watch.Changed()) << "nothing changed since";
+
+  const struct {
+    const char* what;
+    std::function<int32_t()> change;
+  } cases[] = {
+      {"a new value", [&] { return RegSet(key, "v", regtype::String, Bytes("1", true)); }},
+      {"a value changed", [&] { return RegSet(key, "v", regtype::String, Bytes("2", true)); }},
+      {"the same value written again", [&] { return RegSet(key, "v", regtype::String, Bytes("2", true)); }},
+      {"a value deleted", [&] { return RegDeleteValue(key, "v"); }},
+      {"the key deleted", [&] { return RegDeleteKey(kHkeyCurrentUser, sandbox_.Key("watched")); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.change(), rs::Success) << c.what;
+    EXPECT_TRUE(watch.Changed()) << c.what;
+  }
+
+  // Made again after it was deleted: its values are seen, and then it rests again.
+  key = Create("watched");
+  ASSERT_EQ(RegSet(key, "v", regtype::String, Bytes("3", true)), rs::Success);
+  EXPECT_TRUE(watch.Changed());
+  EXPECT_FALSE(watch.Changed()) << "watching the key made again";
+  ASSERT_EQ(RegSet(key, "v", regtype::String, Bytes("4", true)), rs::Success);
+  EXPECT_TRUE(watch.Changed());
 }
 
 TEST_F(RegistryInterface, NamesWithOddCharactersRoundTrip) {

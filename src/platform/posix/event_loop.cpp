@@ -222,8 +222,9 @@ int32_t RunMessageLoop() {
     if (RunDueDeferred(now)) continue;
     if (FireDueTimer(now, now)) {
       // A timer whose handler takes longer than its interval is due again at once: input
-      // and signals are looked at between its turns all the same.
-      WaitForEvents(0);
+      // and signals are looked at between its turns all the same. Otherwise the wait for
+      // the next timer looks at them: no second poll per tick.
+      if (MillisecondsToNextTimer(Clock::now()) == 0) WaitForEvents(0);
       continue;
     }
     WaitForEvents(MillisecondsToNextTimer(Clock::now()));

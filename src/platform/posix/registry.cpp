@@ -169,3 +169,32 @@ int32_t RegEnumValue(const unique_hkey& key, uint32_t index, uint32_t nameBuffer
 }
 
 }  // namespace vlm::platform
+
+namespace vlm::platform {
+
+// The document of the root as last looked at: the store hands out the same document
+// until its folder's watch reports a change, and a new one after (or at every read when
+// it cannot watch).
+struct RegistryChangeWatch::State {
+  RegRoot root;
+  std::shared_ptr<const RegistryDocument> seen;
+};
+
+RegistryChangeWatch::RegistryChangeWatch(RegRoot root, std::string /*subKey*/)
+    : state_(std::make_unique<State>(State{root, nullptr})) {}
+RegistryChangeWatch::~RegistryChangeWatch() = default;
+RegistryChangeWatch::RegistryChangeWatch(RegistryChangeWatch&& other) noexcept = default;
+RegistryChangeWatch& RegistryChangeWatch::operator=(RegistryChangeWatch&& other) noexcept = default;
+
+bool RegistryChangeWatch::Changed() {
+  std::shared_ptr<const RegistryDocument> document;
+  if (posix::LoadRegistry(state_->root, document) != regstatus::Success) {
+    state_->seen.reset();
+    return true;
+  }
+  if (document == state_->seen) return false;
+  state_->seen = std::move(document);
+  return true;
+}
+
+}  // namespace vlm::platform

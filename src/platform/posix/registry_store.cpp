@@ -151,17 +151,21 @@ class DocumentCache {
     return false;
   }
 
-  // Reads what the watch reported; any event (an overflow too) forgets the documents.
+  // Reads what the watch reported; any event of the watched folder (an overflow too)
+  // forgets the documents. Events left by the watch of a folder watched before are not
+  // about this one.
   bool Unchanged() {
     alignas(inotify_event) char events[4096];
     bool unchanged = true;
     while (true) {
       const ssize_t got = ::read(fd_.get(), events, sizeof events);
       if (got > 0) {
-        unchanged = false;
         for (ssize_t at = 0; at < got;) {
           const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-          if ((event->mask & IN_IGNORED) != 0) watch_ = -1;  // the folder went away
+          if (event->wd == watch_ || (event->mask & IN_Q_OVERFLOW) != 0) {
+            unchanged = false;
+            if ((event->mask & IN_IGNORED) != 0) watch_ = -1;  // the folder went away
+          }
           at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
         continue;

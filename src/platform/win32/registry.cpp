@@ -121,3 +121,61 @@ int32_t RegEnumValue(const unique_hkey& key, uint32_t index, uint32_t nameBuffer
 }
 
 }  // namespace vlm::platform
+
+namespace vlm::platform {
+namespace {
+
+struct event_traits {
+  using type = HANDLE;
+  static type invalid() noexcept { return nullptr; }
+  static void close(type h) noexcept {
+    const DWORD last_error = GetLastError();
+    CloseHandle(h);
+    SetLastError(last_error);
+  }
+};
+using unique_event = unique_handle<event_traits>;
+
+}  // namespace
+
+// The key open for notification and the event its notification sets. The notification
+// fires once: it is asked again after each change seen.
+struct RegistryChangeWatch::State {
+  RegRoot root;
+  std::string subKey;
+  unique_hkey key;
+  unique_event event;
+
+  // Opens the key when needed and asks for the next change; false when it cannot (the
+  // key missing or deleted: it is opened again at the next look).
+  bool Arm() {
+    if (!event) event.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!event) return false;
+    if (!key) {
+      HKEY opened = nullptr;
+      if (RegOpenKeyExA(RootHandle(root), subKey.c_str(), 0, KEY_NOTIFY, &opened) != ERROR_SUCCESS) return false;
+      key.reset(reinterpret_cast<std::intptr_t>(opened));
+    }
+    constexpr DWORD kChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+    if (RegNotifyChangeKeyValue(Native(key), FALSE, kChanges, event.get(), TRUE) == ERROR_SUCCESS) return true;
+    key.reset();
+    return false;
+  }
+};
+
+RegistryChangeWatch::RegistryChangeWatch(RegRoot root, std::string subKey)
+    : state_(std::make_unique<State>(State{root, std::move(subKey), {}, {}})) {}
+RegistryChangeWatch::~RegistryChangeWatch() = default;
+RegistryChangeWatch::RegistryChangeWatch(RegistryChangeWatch&& other) noexcept = default;
+RegistryChangeWatch& RegistryChangeWatch::operator=(RegistryChangeWatch&& other) noexcept = default;
+
+bool RegistryChangeWatch::Changed() {
+  State& state = *state_;
+  const bool watching = state.key && state.event;
+  if (watching && WaitForSingleObject(state.event.get(), 0) == WAIT_TIMEOUT) return false;
+  // The first look, a change, or nothing to watch yet: asked again, and read afresh.
+  (void)state.Arm();
+  return true;
+}
+
+}  // namespace vlm::platform
