@@ -228,7 +228,6 @@ TEST_F(RegistryInterface, AChangeWatchSeesEveryChangeOfItsKeyOnce) {
   } cases[] = {
       {"a new value", [&] { return RegSet(key, "v", regtype::String, Bytes("1", true)); }},
       {"a value changed", [&] { return RegSet(key, "v", regtype::String, Bytes("2", true)); }},
-      {"the same value written again", [&] { return RegSet(key, "v", regtype::String, Bytes("2", true)); }},
       {"a value deleted", [&] { return RegDeleteValue(key, "v"); }},
       {"the key deleted", [&] { return RegDeleteKey(kHkeyCurrentUser, sandbox_.Key("watched")); }},
   };

@@ -138,40 +138,49 @@ using unique_event = unique_handle<event_traits>;
 
 }  // namespace
 
-// The key open for notification and the event its notification sets. The notification
-// fires once: it is asked again after each change seen.
+// The key and its parent open for notification, and the event that either sets: the key
+// for its values, the parent for the key's own deletion or creation (a watch on a key
+// that is deleted is not told everywhere). A notification fires once: after each change
+// seen, both are asked again on handles opened afresh, with a new event (closing a
+// handle sets the event of its pending notification).
 struct RegistryChangeWatch::State {
   RegRoot root;
   std::string subKey;
   unique_hkey key;
+  unique_hkey parent;
   unique_event event;
 
-  // Opens the key when needed and asks for the next change; false when it cannot (the
-  // key missing or deleted: it is opened again at the next look).
+  // False when it cannot watch (the key missing): it is tried again at the next look.
   bool Arm() {
-    if (!event) event.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
-    if (!event) return false;
-    if (!key) {
-      HKEY opened = nullptr;
-      if (RegOpenKeyExA(RootHandle(root), subKey.c_str(), 0, KEY_NOTIFY, &opened) != ERROR_SUCCESS) return false;
-      key.reset(reinterpret_cast<std::intptr_t>(opened));
-    }
-    constexpr DWORD kChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
-    if (RegNotifyChangeKeyValue(Native(key), FALSE, kChanges, event.get(), TRUE) == ERROR_SUCCESS) return true;
     key.reset();
-    return false;
+    parent.reset();
+    event.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!event) return false;
+    const auto cut = subKey.find_last_of('\\');
+    const std::string parentKey = cut == std::string::npos ? std::string() : subKey.substr(0, cut);
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(RootHandle(root), parentKey.c_str(), 0, KEY_NOTIFY, &opened) != ERROR_SUCCESS) return false;
+    parent.reset(reinterpret_cast<std::intptr_t>(opened));
+    if (RegOpenKeyExA(RootHandle(root), subKey.c_str(), 0, KEY_NOTIFY, &opened) != ERROR_SUCCESS) return false;
+    key.reset(reinterpret_cast<std::intptr_t>(opened));
+    const bool armed =
+        RegNotifyChangeKeyValue(Native(parent), FALSE, REG_NOTIFY_CHANGE_NAME, event.get(), TRUE) == ERROR_SUCCESS &&
+        RegNotifyChangeKeyValue(Native(key), FALSE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, event.get(),
+                                TRUE) == ERROR_SUCCESS;
+    if (!armed) key.reset();
+    return armed;
   }
 };
 
 RegistryChangeWatch::RegistryChangeWatch(RegRoot root, std::string subKey)
-    : state_(std::make_unique<State>(State{root, std::move(subKey), {}, {}})) {}
+    : state_(std::make_unique<State>(State{root, std::move(subKey), {}, {}, {}})) {}
 RegistryChangeWatch::~RegistryChangeWatch() = default;
 RegistryChangeWatch::RegistryChangeWatch(RegistryChangeWatch&& other) noexcept = default;
 RegistryChangeWatch& RegistryChangeWatch::operator=(RegistryChangeWatch&& other) noexcept = default;
 
 bool RegistryChangeWatch::Changed() {
   State& state = *state_;
-  const bool watching = state.key && state.event;
+  const bool watching = state.key && state.parent && state.event;
   if (watching && WaitForSingleObject(state.event.get(), 0) == WAIT_TIMEOUT) return false;
   // The first look, a change, or nothing to watch yet: asked again, and read afresh.
   (void)state.Arm();
