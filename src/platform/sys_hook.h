@@ -2,9 +2,11 @@
 // The global keyboard, mouse and shell notifications of the desktop, delivered as
 // window messages to one window of this program:
 //   1025 (kWmUser + 1) for each key press anywhere, wParam = virtual-key code;
-//   1026 (kWmUser + 2) for each mouse event anywhere, lParam = address of a MouseRecord
+//   1026 (kWmUser + 2) for mouse events anywhere, lParam = address of a MouseRecord
 //        (window.h) that stays readable while the message is handled (on Windows, until
-//        a thousand later mouse events have come);
+//        a thousand later mouse events have come): each button and wheel event, and
+//        pointer motion as four moves a round of about a second at most (the idle clock
+//        resets on every fourth mouse event; a moving pointer makes a hundred a second);
 //   1027 (kWmUser + 3) for shell events, wParam = 1 top-level window created,
 //        2 destroyed, 4 activated; lParam = the window concerned.
 // The messages arrive on the thread that runs the message loop (Windows: posted by the
@@ -14,9 +16,8 @@
 // call, with the exports SetHandle, Start_KeybHook, Stop_KeybHook, Start_MouseHook,
 // Stop_MouseHook, Start_ShellHook and Stop_ShellHook.
 // POSIX: the X server of $DISPLAY (XInput2 raw key and button presses of the whole
-// screen; pointer motion from the server's idle counter, as four mouse moves a round of
-// about a second at most; top-level windows created, destroyed and activated), read by
-// the message loop.
+// screen; pointer motion from the server's idle counter; top-level windows created,
+// destroyed and activated), read by the message loop.
 //
 // The Start functions return false when the notifications cannot start (no library, no
 // display, the hook refused); callers that must not rely on them can then say so.

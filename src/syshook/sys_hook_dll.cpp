@@ -13,6 +13,14 @@
 // valid until that many later mouse events have come. The shell's event hooks stay on the
 // thread that starts them, which runs the receiving window's message loop.
 //
+// Pointer motion is not posted event by event: a moving mouse makes a hundred events a
+// second, and the receiver's idle clock needs four mouse events (it resets on every
+// fourth). The first moves of a round of a second are posted, up to four; the round's
+// later moves are held, and when the round ends with moves held, four moves at the last
+// position are posted and a new round begins. So a mouse that keeps moving costs the
+// receiver four messages a second, and the last motion is still reported. Button and
+// wheel events are posted each.
+//
 // Every export and hook procedure returns normally, whatever happens inside.
 #include <windows.h>
 
@@ -43,6 +51,15 @@ HHOOK g_mouseHook = nullptr;
 constexpr std::size_t kMouseRecords = 1024;
 std::array<MouseRecord, kMouseRecords> g_mouseRecords{};
 std::atomic<std::size_t> g_nextMouseRecord{0};
+// The round of pointer motion (hook thread only): its timer, the moves posted in it, and
+// the last move held back.
+constexpr UINT kRoundMs = 1000;
+constexpr int kMovesPerRound = 4;
+UINT_PTR g_roundTimer = 0;
+int g_roundMoves = 0;
+bool g_moveHeld = false;
+POINT g_heldPoint{};
+ULONG_PTR g_heldExtra = 0;
 HWINEVENTHOOK g_windowLifeHook = nullptr;
 HWINEVENTHOOK g_foregroundHook = nullptr;
 vlm::syshook::TopLevelWindows g_topLevelWindows;
@@ -64,15 +81,57 @@ LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+void PostMouse(HWND target, WPARAM message, POINT pt, ULONG_PTR extra) {
+  MouseRecord& record = g_mouseRecords[g_nextMouseRecord.fetch_add(1) % kMouseRecords];
+  record = MouseRecord{pt.x, pt.y, HandleBits(WindowFromPoint(pt)), 0, static_cast<uint32_t>(extra)};
+  PostMessageA(target, kMouseMessage, message, reinterpret_cast<LPARAM>(&record));
+}
+
+void EndRound() {
+  if (g_roundTimer != 0) KillTimer(nullptr, g_roundTimer);
+  g_roundTimer = 0;
+  g_roundMoves = 0;
+  g_moveHeld = false;
+}
+
+// A move: posted while the round has room, held otherwise.
+void Move(HWND target, POINT pt, ULONG_PTR extra) {
+  if (g_roundTimer == 0) {
+    g_roundTimer = SetTimer(nullptr, 0, kRoundMs, nullptr);
+    g_roundMoves = 0;
+  }
+  if (g_roundMoves < kMovesPerRound || g_roundTimer == 0) {
+    ++g_roundMoves;
+    PostMouse(target, WM_MOUSEMOVE, pt, extra);
+    return;
+  }
+  g_moveHeld = true;
+  g_heldPoint = pt;
+  g_heldExtra = extra;
+}
+
+// The round's second is over: moves held in it are reported, and they open the next round.
+void RoundTimer() {
+  const HWND target = g_target.load();
+  if (!g_moveHeld || target == nullptr) {
+    EndRound();
+    return;
+  }
+  g_moveHeld = false;
+  g_roundMoves = kMovesPerRound;
+  for (int i = 0; i < kMovesPerRound; ++i) PostMouse(target, WM_MOUSEMOVE, g_heldPoint, g_heldExtra);
+}
+
 LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam) {
   try {
     const HWND target = g_target.load();
     if (code == HC_ACTION && target != nullptr) {
       const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-      MouseRecord& record = g_mouseRecords[g_nextMouseRecord.fetch_add(1) % kMouseRecords];
-      record = MouseRecord{event->pt.x, event->pt.y, HandleBits(WindowFromPoint(event->pt)), 0,
-                           static_cast<uint32_t>(event->dwExtraInfo)};
-      PostMessageA(target, kMouseMessage, wParam, reinterpret_cast<LPARAM>(&record));
+      if (wParam == WM_MOUSEMOVE) {
+        Move(target, event->pt, event->dwExtraInfo);
+      } else {
+        PostMouse(target, wParam, event->pt, event->dwExtraInfo);
+      }
     }
   } catch (...) {
   }
@@ -115,6 +174,7 @@ void Serve(HookRequest& request) {
     request.result = hook != nullptr ? 1 : 0;
   } else if (hook != nullptr && UnhookWindowsHookEx(hook)) {
     hook = nullptr;
+    if (&hook == &g_mouseHook) EndRound();
   }
 }
 
@@ -127,8 +187,11 @@ DWORD WINAPI HookThread(LPVOID ready) {
       auto* request = reinterpret_cast<HookRequest*>(message.lParam);
       Serve(*request);
       SetEvent(request->done);
+    } else if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == g_roundTimer) {
+      RoundTimer();
     }
   }
+  EndRound();
   for (HHOOK* hook : {&g_keyboardHook, &g_mouseHook}) {
     if (*hook != nullptr && UnhookWindowsHookEx(*hook)) *hook = nullptr;
   }

@@ -217,6 +217,27 @@ TEST_F(SysHookWin, MouseEventsCarryARecordOfThePointer) {
   }
 }
 
+// The idle clock resets on every fourth mouse event: a moving mouse brings four moves a
+// round of a second, not one message per event, and the round's end brings the last
+// position of the motion held back.
+TEST_F(SysHookWin, AMovingMouseBringsFourMovesARoundAndItsLastPosition) {
+  ASSERT_TRUE(SysHook::Start_MouseHook());
+  constexpr int kMoves = 12;
+  for (int i = 0; i < kMoves; ++i) SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 100 + 10 * i, 200);
+  // The round's four moves are posted one after the other: all of them, at the last position.
+  const auto moved = [] {
+    const auto mouse = Received(SysHook::kMouseMessage);
+    return !mouse.empty() && mouse.size() % 4 == 0 && mouse.back().record.x == 100 + 10 * (kMoves - 1);
+  };
+  ASSERT_TRUE(PumpUntil(moved)) << "the last position never came, four times";
+  const auto mouse = Received(SysHook::kMouseMessage);
+  EXPECT_LT(mouse.size(), static_cast<size_t>(kMoves)) << "one message per move";
+  for (const auto& n : mouse) {
+    EXPECT_EQ(n.wParam, static_cast<WPARAM>(WM_MOUSEMOVE));
+    EXPECT_EQ(n.record.y, 200);
+  }
+}
+
 TEST_F(SysHookWin, StoppedHooksAndAMissingWindowReportNothing) {
   ASSERT_TRUE(SysHook::Start_KeybHook());
   ASSERT_TRUE(SysHook::Start_MouseHook());
