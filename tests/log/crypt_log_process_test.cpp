@@ -10,6 +10,7 @@
 #include "log/crypt_log.h"
 #include "platform/process.h"
 #include "support/test_support.h"
+#include "support/wine.h"
 
 namespace vlm {
 namespace {
@@ -73,6 +74,7 @@ TEST(CryptLogProcesses, TheDaysFileIsAppendedToAndCopiedWhileAnotherProcessHasIt
 // Two processes append to one day's file at the same time: every line of each is there,
 // whole (a line that mixed with another would not decipher).
 TEST(CryptLogProcesses, LinesAppendedAtOnceByTwoProcessesStayWhole) {
+  if (test::RunsOnWine()) GTEST_SKIP() << "Wine writes an append of one process at an end another may be writing at";
   test::TempDir dir;
   constexpr int kLines = 1500;
   const std::string texts[] = {"finestra del primo processo", "finestra del secondo processo, un po' pi\xF9 lunga"};

@@ -157,9 +157,17 @@ int32_t AppendToFile(const std::string& path, std::span<const uint8_t> line, Vis
   HANDLE h = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastFileError(FileOp::Open);
-  File file{unique_file_handle(reinterpret_cast<std::intptr_t>(h))};
+  const unique_file_handle file(reinterpret_cast<std::intptr_t>(h));
   if (::GetFileType(h) != FILE_TYPE_DISK) return err::PathFileAccess;
-  return file.Write(line);
+  if (line.size() > kMaxChunk) return err::InvalidCall;
+  // Written at the end of the file in the one call, whatever another appender did since
+  // this one opened it.
+  OVERLAPPED atEnd{};
+  atEnd.Offset = 0xFFFFFFFF;
+  atEnd.OffsetHigh = 0xFFFFFFFF;
+  DWORD n = 0;
+  if (!::WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &n, &atEnd)) return LastFileError();
+  return n == line.size() ? err::Ok : err::DiskFull;
 }
 
 int32_t FileLength(const std::string& path, int64_t& length) {
