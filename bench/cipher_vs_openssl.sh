@@ -4,11 +4,18 @@
 # UnlockFile of a 256 MiB file against `openssl enc -aes-256-ctr` of the same file, with
 # peak memory. CPU time of each process (user + system): the machine may be shared.
 # Several runs; min / median / max of each figure and of each ratio taken within a run.
-#   bench/cipher_vs_openssl.sh [runs, default 3]
+#   [VLM_CRYPT_BENCH=<crypt_bench>] bench/cipher_vs_openssl.sh [--only core|container] [runs, default 3]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+only=all
+if [ "${1:-}" = --only ]; then
+  only=$2
+  shift 2
+fi
+case $only in all | core | container) ;; *) echo "--only takes core or container" >&2; exit 2 ;; esac
 runs=${1:-3}
-bench=$PWD/build/linux/bench/crypt_bench
+# VLM_CRYPT_BENCH names another build's crypt_bench (an earlier one, to compare).
+bench=${VLM_CRYPT_BENCH:-$PWD/build/linux/bench/crypt_bench}
 [ -x "$bench" ] || bench=$PWD/build/linux/bin/crypt_bench
 [ -x "$bench" ] || { echo "build crypt_bench first (cmake --build --preset linux --target crypt_bench)" >&2; exit 1; }
 work=$(mktemp -d)
@@ -27,12 +34,18 @@ timed() { /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>&1; awk 
 results=$work/results
 : >"$results"
 for run in $(seq 1 "$runs"); do
+  line="$run"
+  if [ "$only" != container ]; then
   # Core cipher, 64 MiB, MB/s of CPU time (bytes_per_second is column 6 of the CSV).
   "$bench" --benchmark_filter='BM_(Critt|Decritt)Vector/1$' --benchmark_format=csv 2>/dev/null >"$work/core.csv"
   critt=$(figure "$work/core.csv" BM_CrittVector/1 6)
   decritt=$(figure "$work/core.csv" BM_DecrittVector/1 6)
   # openssl speed reports 1000s of bytes per second of CPU time for 16 KiB blocks.
   aes=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 3 2>/dev/null | awk 'tolower($1) == "aes-256-ctr" {v = $NF} END {sub("k", "", v); print v * 1000}')
+  line="$line critt_MBps $(awk -v v="$critt" 'BEGIN {print v / 1e6}') aes_MBps $(awk -v v="$aes" 'BEGIN {print v / 1e6}')"
+  line="$line decritt_MBps $(awk -v v="$decritt" 'BEGIN {print v / 1e6}')"
+  fi
+  if [ "$only" != core ]; then
   # Container, one call each in a process of its own, so that the peak is the call's own.
   "$bench" --benchmark_filter='BM_LockFile$' --benchmark_format=csv --benchmark_min_time=0.01 2>/dev/null >"$work/lock.csv"
   "$bench" --benchmark_filter='BM_UnlockFile$' --benchmark_format=csv --benchmark_min_time=0.01 2>/dev/null >"$work/unlock.csv"
@@ -43,10 +56,10 @@ for run in $(seq 1 "$runs"); do
   read -r enc_s enc_kb < <(timed openssl enc -aes-256-ctr -K "$key" -iv "$iv" -in "$work/plain.bin" -out "$work/enc.bin")
   read -r dec_s dec_kb < <(timed openssl enc -d -aes-256-ctr -K "$key" -iv "$iv" -in "$work/enc.bin" -out "$work/dec.bin")
   rm -f "$work/enc.bin" "$work/dec.bin"
-  echo "$run critt_MBps $(awk -v v="$critt" 'BEGIN {print v / 1e6}') aes_MBps $(awk -v v="$aes" 'BEGIN {print v / 1e6}')" \
-    "decritt_MBps $(awk -v v="$decritt" 'BEGIN {print v / 1e6}')" \
-    "lock_s $lock_s enc_s $enc_s unlock_s $unlock_s dec_s $dec_s lock_peak_MiB $lock_peak unlock_peak_MiB $unlock_peak" \
-    "enc_peak_MiB $(awk -v v="$enc_kb" 'BEGIN {print v / 1024}')" | tee -a "$results"
+  line="$line lock_s $lock_s enc_s $enc_s unlock_s $unlock_s dec_s $dec_s lock_peak_MiB $lock_peak unlock_peak_MiB $unlock_peak"
+  line="$line enc_peak_MiB $(awk -v v="$enc_kb" 'BEGIN {print v / 1024}')"
+  fi
+  echo "$line" | tee -a "$results"
 done
 
 stats() { sort -g | awk '{v[NR] = $1} END {printf "%9.3f %9.3f %9.3f", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR]}'; }
@@ -55,9 +68,13 @@ ratio() { awk -v a="$1" -v b="$2" '{for (i = 2; i < NF; i += 2) {v[$i] = $(i + 1
 echo
 printf '%-26s %s\n' figure "min / median / max"
 for k in critt_MBps decritt_MBps aes_MBps lock_s unlock_s enc_s dec_s lock_peak_MiB unlock_peak_MiB enc_peak_MiB; do
-  printf '%-26s %s\n' "$k" "$(field "$k" | stats)"
+  if [ -n "$(field "$k")" ]; then printf '%-26s %s\n' "$k" "$(field "$k" | stats)"; fi
 done
-printf '%-26s %s\n' "Critt / AES-CTR" "$(ratio critt_MBps aes_MBps | stats)"
-printf '%-26s %s\n' "Decritt / AES-CTR" "$(ratio decritt_MBps aes_MBps | stats)"
-printf '%-26s %s\n' "LockFile / openssl enc" "$(ratio lock_s enc_s | stats)"
-printf '%-26s %s\n' "UnlockFile / openssl dec" "$(ratio unlock_s dec_s | stats)"
+if [ "$only" != container ]; then
+  printf '%-26s %s\n' "Critt / AES-CTR" "$(ratio critt_MBps aes_MBps | stats)"
+  printf '%-26s %s\n' "Decritt / AES-CTR" "$(ratio decritt_MBps aes_MBps | stats)"
+fi
+if [ "$only" != core ]; then
+  printf '%-26s %s\n' "LockFile / openssl enc" "$(ratio lock_s enc_s | stats)"
+  printf '%-26s %s\n' "UnlockFile / openssl dec" "$(ratio unlock_s dec_s | stats)"
+fi

@@ -1,5 +1,6 @@
 // The protected file container operations of CGenCrypt: a file or a text enciphered into
 // a file of the container format, and back.
+#include <algorithm>
 #include <optional>
 
 #include "common/ansi.h"
@@ -77,16 +78,71 @@ StepEnd Guarded(int32_t inUse, Prompt prompt, const std::string& title, Step ste
   }
 }
 
-crypt_detail::RawBytes ReadWholeFile(const std::string& path) {
-  platform::File file;
-  Check(platform::OpenFile(path, platform::Access::Read, platform::Share::ReadWrite,
-                           platform::Disposition::OpenExisting, file));
-  int64_t length = 0;
-  Check(file.Length(length));
-  crypt_detail::RawBytes bytes(static_cast<size_t>(length));
-  Check(file.ReadExact(bytes));
-  return bytes;
+// The input's length, refused above what a container holds (6, with its own message)
+// before any of it is read.
+void CheckContentLength(int64_t length) {
+  if (length > crypt_detail::kMaxContentLength) throw AppError(err::Overflow, "CGenCrypt", crypt_detail::kContentTooLarge);
 }
+
+// An output being made in place: removed when the scope ends before it is kept, so a
+// failure leaves no part of it behind (and, for LockFile, none of the plain bytes it holds
+// until they are enciphered in place). Only a file this object created is removed.
+class OutputInMaking {
+ public:
+  explicit OutputInMaking(const std::string& path) : path_(path) {}
+  OutputInMaking(const OutputInMaking&) = delete;
+  OutputInMaking& operator=(const OutputInMaking&) = delete;
+  ~OutputInMaking() {
+    file.Close();
+    if (made_ && !kept_) (void)platform::DeleteFile(path_);
+  }
+
+  // Creates the file anew, open for reading and writing (so that it can be mapped), others
+  // allowed to read it only.
+  void Create() {
+    Check(platform::OpenFile(path_, platform::Access::ReadWrite, platform::Share::Read,
+                             platform::Disposition::CreateAlways, file));
+    made_ = true;
+  }
+  void Keep() {
+    file.Close();
+    kept_ = true;
+  }
+
+  platform::File file;
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  bool kept_ = false;
+};
+
+// Bytes are copied from file to file through a buffer this size, which stays in the
+// processor's cache: the whole content is held in memory only once, as the output's own
+// pages, mapped.
+constexpr size_t kCopyChunk = size_t{64} << 10;
+
+// Copies `length` bytes from offset `from` of the input to the current position of `out`.
+// `readChunk(offset, chunk)` fills each chunk, or returns false to stop the copy (then
+// false); the chunk is then written to `out`, a failure to write raising.
+template <typename ReadChunk>
+bool CopyInto(platform::File& out, int64_t from, int64_t length, ReadChunk readChunk) {
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(length, kCopyChunk)));
+  for (int64_t done = 0; done < length;) {
+    const std::span<uint8_t> chunk(buffer.data(), static_cast<size_t>(std::min<int64_t>(length - done, kCopyChunk)));
+    if (!readChunk(from + done, chunk)) return false;
+    Check(out.Write(chunk));
+    done += static_cast<int64_t>(chunk.size());
+  }
+  return true;
+}
+
+void ReadAt(platform::File& in, int64_t offset, std::span<uint8_t> chunk) {
+  Check(in.Seek(offset));
+  Check(in.ReadExact(chunk));
+}
+
+std::span<uint8_t> BytesOf(const platform::unique_file_view& view) { return {view.get().data, view.get().size}; }
 
 // Creates `path` anew with the container: head and body written in place, no copy.
 void WriteContainer(const std::string& path, const std::string& name, const std::string& header,
@@ -125,7 +181,12 @@ bool CGenCrypt::LockFile(const std::string& FileIn, const std::string& FileOut, 
   const auto inputStep = [&](auto step) { return Guarded(err::PermissionDenied, InputInUseRetry, errorTitle, step); };
 
   int64_t length = 0;
-  if (inputStep([&] { Check(platform::FileLength(FileIn, length)); }) != StepEnd::Done) return true;
+  if (inputStep([&] {
+        Check(platform::FileLength(FileIn, length));
+        CheckContentLength(length);
+      }) != StepEnd::Done) {
+    return true;
+  }
   if (length == 0) {
     (void)platform::ShowMessageBox("Il file non contiene informazioni", Titled("-Lockfile"), mb::Ok | mb::IconInformation);
     return true;
@@ -147,12 +208,41 @@ bool CGenCrypt::LockFile(const std::string& FileIn, const std::string& FileOut, 
     if (rc != err::PathFileAccess) break;  // every other outcome, a missing output among them, goes on
     if (!OutputInUseRetry(FileOut)) return true;
   }
-  crypt_detail::RawBytes bytes;
-  if (inputStep([&] { bytes = ReadWholeFile(FileIn); }) != StepEnd::Done) return true;
+  platform::File in;
+  if (inputStep([&] {
+        Check(platform::OpenFile(FileIn, platform::Access::Read, platform::Share::ReadWrite,
+                                 platform::Disposition::OpenExisting, in));
+        Check(in.Length(length));
+        CheckContentLength(length);
+      }) != StepEnd::Done) {
+    return true;
+  }
+  if (length == 0) return true;  // emptied meanwhile: nothing to encipher, as an empty header says
 
-  const std::string header = Critt(bytes, PwdUt);
+  // The head, with the header still to come: a name it cannot store raises here, before
+  // any output exists. Then the content is copied into the new output and enciphered there,
+  // in the output's own pages: the content is held in memory once, and nothing is cleared
+  // or copied a second time.
+  std::vector<uint8_t> head = crypt_detail::EncodeContainerHead(
+      KorCommon::PathInfo(FileIn, 1), std::string(crypt_detail::kHeaderLength, '\0'), length,
+      crypt_detail::PassCheckOf(PwdUt, keys_));
+  OutputInMaking out(FileOut);
+  platform::unique_file_view view;  // unmapped before the output is closed or removed
+  out.Create();
+  Check(out.file.Write(head));
+  // Reading runs under the input's handler, chunk by chunk; writing raises to the caller.
+  if (!CopyInto(out.file, 0, length, [&](int64_t offset, std::span<uint8_t> chunk) {
+        return inputStep([&] { ReadAt(in, offset, chunk); }) == StepEnd::Done;
+      })) {
+    return true;
+  }
+  in.Close();
+  Check(out.file.MapWhole(view));
+  const std::string header = Critt(BytesOf(view).subspan(head.size()), PwdUt);
   if (header.empty()) return true;
-  WriteContainer(FileOut, KorCommon::PathInfo(FileIn, 1), header, bytes, crypt_detail::PassCheckOf(PwdUt, keys_));
+  std::copy(header.begin(), header.end(), view.get().data + crypt_detail::HeaderOffset(head.size()));
+  view.reset();
+  out.Keep();
   return false;
 }
 
@@ -166,7 +256,6 @@ bool CGenCrypt::UnlockFile(const std::string& FileIn, const std::string& FileOut
   std::optional<crypt_detail::FileByteSource> source;
   ContainerHead head;
   bool passed = false;
-  crypt_detail::RawBytes body;
   if (step([&] {
         in.Close();
         Check(platform::OpenFile(FileIn, platform::Access::Read, platform::Share::ReadWrite,
@@ -182,11 +271,53 @@ bool CGenCrypt::UnlockFile(const std::string& FileIn, const std::string& FileOut
     WrongPassword();
     return true;
   }
-  if (step([&] { body = crypt_detail::ReadContainerBody(*source, head); }) != StepEnd::Done) return true;
-  in.Close();
-  if (step([&] { Decritt(body, PwdUt, crypt_detail::CheckedHeader(head)); }) != StepEnd::Done) return true;
+  // A damaged container is refused before the old output goes: the body's length against
+  // the file, and the header against the password (deciphering no bytes checks both).
+  int64_t length = 0;
+  bool same = false;
+  if (step([&] {
+        if (head.lastIndex < 0) Raise(err::SubscriptOutOfRange);
+        length = int64_t{head.lastIndex} + 1;
+        if (length > source->Remaining()) Raise(err::InputPastEnd);
+        Decritt({}, PwdUt, crypt_detail::CheckedHeader(head));
+        Check(platform::SameFile(FileIn, FileOut, same));
+      }) != StepEnd::Done) {
+    return true;
+  }
+  if (same) {
+    // The output replaces the container: the body is read whole before either goes.
+    crypt_detail::RawBytes body;
+    if (step([&] { body = crypt_detail::ReadContainerBody(*source, head); }) != StepEnd::Done) return true;
+    in.Close();
+    Decritt(body, PwdUt, head.header);
+    (void)RemoveOutput(FileOut);
+    return step([&] { WriteWholeFile(FileOut, body); }) != StepEnd::Done;
+  }
+  // Otherwise the body is copied into the new output and deciphered there, in the output's
+  // own pages: held in memory once, nothing cleared or copied a second time.
+  const int64_t bodyStart = source->Position();
   (void)RemoveOutput(FileOut);
-  return step([&] { WriteWholeFile(FileOut, body); }) != StepEnd::Done;
+  OutputInMaking out(FileOut);
+  platform::unique_file_view view;  // unmapped before the output is closed or removed
+  if (step([&] {
+        out.Create();
+        (void)CopyInto(out.file, bodyStart, length, [&](int64_t offset, std::span<uint8_t> chunk) {
+          ReadAt(in, offset, chunk);
+          return true;
+        });
+      }) != StepEnd::Done) {
+    return true;
+  }
+  in.Close();
+  if (step([&] {
+        Check(out.file.MapWhole(view));
+        Decritt(BytesOf(view), PwdUt, head.header);
+      }) != StepEnd::Done) {
+    return true;
+  }
+  view.reset();
+  out.Keep();
+  return false;
 }
 
 int32_t CGenCrypt::CrittStoFile(const std::string& ClearMsg, const std::string& Pass, const std::string& OutPath,

@@ -13,7 +13,6 @@ namespace vlm::crypt_detail {
 namespace {
 
 constexpr int32_t kMarker = 1;
-constexpr uint8_t kHeaderLength = 4;
 constexpr uint8_t kNameShift = 10;
 constexpr size_t kMaxName = 255;
 
@@ -87,7 +86,7 @@ std::vector<uint8_t> EncodeContainerHead(const std::string& name, const std::str
   head.push_back(static_cast<uint8_t>(header.size()));
   head.insert(head.end(), header.begin(), header.end());
   // The body's last index: the format's 32-bit field bounds what a container can hold.
-  if (bodyLength - 1 > INT32_MAX) Raise(err::Overflow);
+  if (bodyLength > kMaxContentLength) Raise(err::Overflow);
   PutInt32(head, static_cast<int32_t>(bodyLength - 1));
   PutInt32(head, passCheck);
   return head;

@@ -30,6 +30,18 @@ class RawBytes {
   size_t size_ = 0;
 };
 
+// The most content one container holds: LastIndex, the body's last index, is a signed
+// 32-bit number. A larger file is refused before any of it is read.
+inline constexpr int64_t kMaxContentLength = int64_t{INT32_MAX} + 1;
+// The message of that refusal (error 6).
+inline constexpr char kContentTooLarge[] = "Il file supera 2 GiB, il massimo che un file protetto pu\xF2 contenere";
+
+// The length of the cipher header that a container stores.
+inline constexpr uint8_t kHeaderLength = 4;
+// Where the cipher header starts in a head of `headSize` bytes from EncodeContainerHead:
+// LastIndex and PassCheck follow it.
+[[nodiscard]] constexpr size_t HeaderOffset(size_t headSize) { return headSize - 8 - kHeaderLength; }
+
 // What stands before the body.
 struct ContainerHead {
   std::string name;    // the stored name, decoded
@@ -64,6 +76,8 @@ class FileByteSource final : public ByteSource {
   explicit FileByteSource(platform::File& file);
   [[nodiscard]] int32_t ReadExact(std::span<uint8_t> buffer) override;
   [[nodiscard]] int64_t Remaining() const override { return length_ - pos_; }
+  // Where the next byte is read.
+  [[nodiscard]] int64_t Position() const { return pos_; }
 
  private:
   platform::File& file_;

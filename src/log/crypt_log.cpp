@@ -98,14 +98,8 @@ int32_t CCryptLog::Add(const std::string& sText) {
   return TrappedResult([&] {
     // The line is made first, so the file is touched by exactly one open, write and close.
     const std::string line = LineOf(sText);
-    platform::File file;
-    if (const int32_t rc = platform::OpenFile(logFile_, platform::Access::Write, platform::Share::ReadWrite,
-                                              platform::Disposition::OpenAlways, file, platform::Visibility::OwnerOnly);
-        rc != err::Ok) {
-      return rc;
-    }
-    if (const int32_t rc = file.SeekToEnd(); rc != err::Ok) return rc;
-    return WriteText(file, line);
+    return platform::AppendToFile(logFile_, {reinterpret_cast<const uint8_t*>(line.data()), line.size()},
+                                  platform::Visibility::OwnerOnly);
   });
 }
 

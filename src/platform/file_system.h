@@ -61,6 +61,19 @@ struct file_handle_traits {
 };
 using unique_file_handle = unique_handle<file_handle_traits>;
 
+// A whole file mapped into memory for reading and writing: what is written there is the
+// file's content. Unmapped with the object.
+struct file_view_traits {
+  struct type {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    bool operator==(const type&) const = default;
+  };
+  static type invalid() noexcept { return {}; }
+  static void close(type view) noexcept;
+};
+using unique_file_view = unique_handle<file_view_traits>;
+
 // An open file. Reads and writes move the file position; the handle closes with the object.
 class File {
  public:
@@ -82,6 +95,10 @@ class File {
   [[nodiscard]] int32_t Truncate();
   // Writes what the system holds for this file to the disk.
   [[nodiscard]] int32_t Flush();
+  // Maps the whole file, which must be open for reading and writing and not empty (5),
+  // for both. Its content is the system's cached pages of the file: nothing is copied or
+  // cleared first. Its length must not change while it is mapped.
+  [[nodiscard]] int32_t MapWhole(unique_file_view& view);
 
  private:
   unique_file_handle h_;
@@ -89,6 +106,15 @@ class File {
 
 [[nodiscard]] int32_t OpenFile(const std::string& path, Access access, Share share,
                                Disposition disposition, File& out, Visibility created = Visibility::Shared);
+
+// Appends `line` to the file at `path` in a single write, creating the file (with
+// `created`) when it is missing: one open, one write and one close. Others may read and
+// write the file meanwhile, as with Share::ReadWrite; an opener that refuses writing
+// refuses the append (70). Appends of several openers never mix within one write. On
+// POSIX the append leaves no sharing marks of its own: an opener that arrives during its
+// single write is not refused, and sees the file with or without the whole line.
+[[nodiscard]] int32_t AppendToFile(const std::string& path, std::span<const uint8_t> line,
+                                   Visibility created = Visibility::Shared);
 
 // Length of a file by name (53 when it does not exist).
 [[nodiscard]] int32_t FileLength(const std::string& path, int64_t& length);

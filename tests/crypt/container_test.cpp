@@ -288,6 +288,12 @@ TEST_F(Container, DamagedContainersAreRefused) {
     ASSERT_EQ(boxes_.Boxes().size(), 1u) << what;
     EXPECT_EQ(boxes_.Boxes()[0].title, Title(":Cpypt.UnlockFile")) << what;
     EXPECT_FALSE(test::PathExists(out)) << what;
+    // Refused before the old output is removed: an older plain file stays as it was.
+    test::WriteFileBytes(out, "vecchio");
+    boxes_.Clear();
+    EXPECT_TRUE(cipher_.UnlockFile(damaged, out, kPass)) << what;
+    EXPECT_EQ(test::ReadFileBytes(out), "vecchio") << what;
+    (void)platform::DeleteFile(out);
     boxes_.Clear();
     EXPECT_EQ(cipher_.DecFileToS(damaged, kPass), "") << what;
     EXPECT_TRUE(boxes_.Boxes().empty()) << what;
@@ -342,6 +348,29 @@ TEST_F(Container, LockFileRaisesForANameItCannotStore) {
   test::WriteFileBytes(in, "x");
   EXPECT_EQ(RaisedBy([&] { (void)cipher_.LockFile(in, dir_ / "out.vlm", kPass); }), 5);
   EXPECT_EQ(test::ReadFileBytes(in), "x");
+  EXPECT_FALSE(test::PathExists(dir_ / "out.vlm"));
+}
+
+// A file larger than a container can hold (its LastIndex is 32-bit) is refused before
+// any of it is read and before the old output goes. The file is sparse: nothing is written.
+TEST_F(Container, LockFileRefusesAFileAboveWhatAContainerHolds) {
+  const std::string in = dir_ / "enorme.bin";
+  const std::string out = dir_ / "enorme.vlm";
+  {
+    platform::File file;
+    ASSERT_EQ(platform::OpenFile(in, platform::Access::Write, platform::Share::None,
+                                 platform::Disposition::CreateAlways, file),
+              0);
+    ASSERT_EQ(file.Seek(crypt_detail::kMaxContentLength + 1), 0);
+    ASSERT_EQ(file.Truncate(), 0);
+  }
+  test::WriteFileBytes(out, "vecchio");
+  EXPECT_TRUE(cipher_.LockFile(in, out, kPass));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "Il file supera 2 GiB, il massimo che un file protetto pu\xF2 contenere");
+  EXPECT_EQ(boxes_.Boxes()[0].title, Title(":Crypt.LockFile"));
+  EXPECT_EQ(boxes_.Boxes()[0].style, mb::Ok);
+  EXPECT_EQ(test::ReadFileBytes(out), "vecchio");
 }
 
 TEST(ContainerFormat, ReaderStopsAtTheEndOfItsSource) {

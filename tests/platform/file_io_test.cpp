@@ -1,5 +1,8 @@
 // Opening, reading, writing and sizing files, and the error numbers of failures.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <vector>
 
@@ -130,6 +133,62 @@ TEST_F(FileIo, DeletingAndReplacingMissingOrReadOnlyFilesFails) {
   // A missing target is simply created.
   EXPECT_EQ(ReplaceFile(source, dir_ / "target.txt"), 0);
   EXPECT_EQ(test::ReadFileBytes(dir_ / "target.txt"), "new");
+}
+
+// A mapped file: what is written in the view is the file's content, read back by an
+// ordinary read once the view is gone; an empty file has nothing to map.
+TEST_F(FileIo, AWholeFileMappedIsWrittenInPlace) {
+  const std::string path = dir_ / "mapped.bin";
+  File file;
+  ASSERT_EQ(OpenFile(path, Access::ReadWrite, Share::Read, Disposition::CreateAlways, file), 0);
+  unique_file_view view;
+  EXPECT_EQ(file.MapWhole(view), err::InvalidCall);
+  EXPECT_FALSE(view.valid());
+  ASSERT_EQ(file.Write(ToBytes("abcdefgh")), 0);
+  ASSERT_EQ(file.MapWhole(view), 0);
+  ASSERT_EQ(view.get().size, 8u);
+  EXPECT_EQ(FromBytes(std::span(view.get().data, 3)), "abc");
+  for (size_t i = 0; i < view.get().size; ++i) view.get().data[i] = static_cast<uint8_t>(view.get().data[i] - 32);
+  view.reset();
+  file.Close();
+  EXPECT_EQ(test::ReadFileBytes(path), "ABCDEFGH");
+}
+
+// An append is one whole write at the end, into a file it creates when missing; it follows
+// the sharing of the others' opens and the read-only attribute like an open for writing.
+TEST_F(FileIo, AnAppendAddsAtTheEndUnlessRefused) {
+  const std::string path = dir_ / "giorno.txt";
+  ASSERT_EQ(AppendToFile(path, ToBytes("uno\r\n"), Visibility::OwnerOnly), 0);
+#ifndef _WIN32
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
+  {
+    // Another writer whose position is at the start: the append still goes to the end.
+    File writer;
+    ASSERT_EQ(OpenFile(path, Access::Write, Share::ReadWrite, Disposition::OpenExisting, writer), 0);
+    EXPECT_EQ(AppendToFile(path, ToBytes("due\r\n")), 0);
+    File reader;
+    ASSERT_EQ(OpenFile(path, Access::Read, Share::ReadWrite, Disposition::OpenExisting, reader), 0);
+    EXPECT_EQ(AppendToFile(path, ToBytes("tre\r\n")), 0);
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), "uno\r\ndue\r\ntre\r\n");
+
+  for (const Share denying : {Share::Read, Share::None}) {
+    File holder;
+    ASSERT_EQ(OpenFile(path, Access::Read, denying, Disposition::OpenExisting, holder), 0);
+    EXPECT_EQ(AppendToFile(path, ToBytes("persa\r\n")), err::PermissionDenied) << static_cast<int>(denying);
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), "uno\r\ndue\r\ntre\r\n");
+
+  ASSERT_EQ(SetAttributes(path, attr::ReadOnly), 0);
+  EXPECT_EQ(AppendToFile(path, ToBytes("persa\r\n")), err::PathFileAccess);
+  ASSERT_EQ(SetAttributes(path, attr::Normal), 0);
+  EXPECT_EQ(AppendToFile(dir_ / "no/such/folder.txt", ToBytes("x")), err::PathNotFound);
+  ASSERT_EQ(CreateFolder(dir_ / "cartella"), 0);
+  EXPECT_NE(AppendToFile(dir_ / "cartella", ToBytes("x")), 0);
+  EXPECT_EQ(test::ReadFileBytes(path), "uno\r\ndue\r\ntre\r\n");
 }
 
 TEST_F(FileIo, FoldersAreCreatedAndRemovedOnlyWhenEmpty) {

@@ -118,6 +118,8 @@ int32_t ClaimShare(int lockFd, Access access, Share share) {
   return err::Ok;
 }
 
+int32_t CheckWritable(int fd) { return RefusedByFact(fd, Fact::DeniesWrite); }
+
 int32_t CheckDeletable(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return err::Ok;

@@ -28,6 +28,11 @@ namespace vlm::platform::posix {
 // failure the caller closes the descriptor, which drops the marks.
 [[nodiscard]] int32_t ClaimShare(int lockFd, Access access, Share share);
 
+// The check of a writer that leaves no marks, for an append done in a single write: 0
+// when no other opener refuses writing the file, 70 when one does, or the error of the
+// lock query. `fd` is any descriptor on the file.
+[[nodiscard]] int32_t CheckWritable(int fd);
+
 // 0 when no opener of the file at `path` refuses its deletion, 75 when one does. A file
 // that cannot be opened to ask has no product opener to ask about: 0.
 [[nodiscard]] int32_t CheckDeletable(const std::string& path);

@@ -2,6 +2,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/posix/file_errors.h"
 #include "platform/posix/file_handle.h"
 #include "platform/posix/file_share_locks.h"
+#include "platform/posix/named_object.h"
 
 namespace vlm::platform {
 
@@ -30,6 +32,12 @@ void file_handle_traits::close(type h) noexcept {
   std::unique_ptr<FileDescriptors> fds(DescriptorsOf(h));
   if (fds->marks >= 0 && fds->marks != fds->data) ::close(fds->marks);
   if (fds->data >= 0) ::close(fds->data);
+  errno = saved;
+}
+
+void file_view_traits::close(type view) noexcept {
+  const int saved = errno;
+  ::munmap(view.data, view.size);
   errno = saved;
 }
 
@@ -163,6 +171,42 @@ int32_t File::Truncate() {
 int32_t File::Flush() {
   if (!IsOpen()) return err::BadFileName;
   return ::fsync(DataFd(h_)) != 0 ? ErrorFromErrno(errno) : err::Ok;
+}
+
+int32_t File::MapWhole(unique_file_view& view) {
+  view.reset();
+  if (!IsOpen()) return err::BadFileName;
+  struct stat st {};
+  if (::fstat(DataFd(h_), &st) != 0) return ErrorFromErrno(errno);
+  if (st.st_size <= 0) return err::InvalidCall;
+  const auto size = static_cast<size_t>(st.st_size);
+  void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, DataFd(h_), 0);
+  if (address == MAP_FAILED) return ErrorFromErrno(errno);
+  view.reset({static_cast<uint8_t*>(address), size});
+  return err::Ok;
+}
+
+int32_t AppendToFile(const std::string& path, std::span<const uint8_t> line, Visibility created) {
+  // O_APPEND: each write goes to the end as one piece, whoever else appends. Non-blocking,
+  // as every open here: a FIFO in the file's place is refused, never waited on.
+  const named_object::unique_fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                            created == Visibility::OwnerOnly ? 0600 : 0666));
+  if (!file) return ErrorForPath(errno, path, FileOp::Open);
+  // What OpenFile checks: a regular file, not read-only, that nobody denies writing. The
+  // marks it would leave are left out: they would live only for the one write below.
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) return ErrorFromErrno(errno, FileOp::Open);
+  if (!S_ISREG(st.st_mode) || posix::IsReadOnlyMode(st.st_mode)) return err::PathFileAccess;
+  if (const int32_t rc = posix::CheckWritable(file.get()); rc != err::Ok) return rc;
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(file.get(), line.data() + done, std::min(line.size() - done, kMaxChunk));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return err::Ok;
 }
 
 int32_t FileLength(const std::string& path, int64_t& length) {

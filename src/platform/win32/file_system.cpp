@@ -24,6 +24,12 @@ void file_handle_traits::close(type h) noexcept {
   ::SetLastError(saved);
 }
 
+void file_view_traits::close(type view) noexcept {
+  const DWORD saved = ::GetLastError();
+  ::UnmapViewOfFile(view.data);
+  ::SetLastError(saved);
+}
+
 namespace {
 constexpr DWORD kMaxChunk = DWORD{1} << 30;
 
@@ -127,6 +133,41 @@ int32_t File::Truncate() {
 int32_t File::Flush() {
   if (!IsOpen()) return err::BadFileName;
   return ::FlushFileBuffers(Native(h_)) ? err::Ok : LastFileError();
+}
+
+int32_t File::MapWhole(unique_file_view& view) {
+  view.reset();
+  int64_t length = 0;
+  if (const int32_t rc = Length(length); rc != err::Ok) return rc;
+  if (length <= 0) return err::InvalidCall;
+  HANDLE mapping = ::CreateFileMappingA(Native(h_), nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  if (mapping == nullptr) return LastFileError();
+  void* address = ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+  const int32_t rc = address == nullptr ? LastFileError() : err::Ok;
+  // The view keeps the mapping alive on its own.
+  ::CloseHandle(mapping);
+  if (rc != err::Ok) return rc;
+  view.reset({static_cast<uint8_t*>(address), static_cast<size_t>(length)});
+  return err::Ok;
+}
+
+int32_t AppendToFile(const std::string& path, std::span<const uint8_t> line, Visibility /*created*/) {
+  // Appending access alone: every write goes to the end of the file, whoever else appends.
+  if (win32::IsReadOnlyFile(path.c_str())) return err::PathFileAccess;
+  HANDLE h = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastFileError(FileOp::Open);
+  const unique_file_handle file(reinterpret_cast<std::intptr_t>(h));
+  if (::GetFileType(h) != FILE_TYPE_DISK) return err::PathFileAccess;
+  if (line.size() > kMaxChunk) return err::InvalidCall;
+  // Written at the end of the file in the one call, whatever another appender did since
+  // this one opened it.
+  OVERLAPPED atEnd{};
+  atEnd.Offset = 0xFFFFFFFF;
+  atEnd.OffsetHigh = 0xFFFFFFFF;
+  DWORD n = 0;
+  if (!::WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &n, &atEnd)) return LastFileError();
+  return n == line.size() ? err::Ok : err::DiskFull;
 }
 
 int32_t FileLength(const std::string& path, int64_t& length) {

@@ -1,9 +1,13 @@
 // The other program on a daily log, for the cross-process log tests:
-//   vlm_log_peer add <folder> <text>        appends <text> to today's enciphered log; exit: Add's result
-//   vlm_log_peer hold <file> <marker>       opens <file> the way Add does (writing, others may
-//                                           read and write), creates <marker> and keeps the file
-//                                           open until it is killed (at most 30 s)
+//   vlm_log_peer add <folder> <text> [n]    appends <text> to today's enciphered log (n times);
+//                                           exit: the first failing Add's result, else 0
+//   vlm_log_peer hold <file> <marker> [deny-write]
+//                                           opens <file> for writing, others may read and write
+//                                           (with deny-write: for reading, others may only
+//                                           read), creates <marker> and keeps the file open
+//                                           until it is killed (at most 30 s)
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "log/crypt_log.h"
@@ -17,11 +21,17 @@ int main(int argc, char** argv) {
   if (mode == "add") {
     vlm::CCryptLog log;
     if (log.Constructor(argv[2], 30) != 0) return 3;
-    return log.Add(argv[3]);
+    const int times = argc > 4 ? std::atoi(argv[4]) : 1;
+    for (int i = 0; i < times; ++i) {
+      if (const int32_t rc = log.Add(argv[3]); rc != 0) return rc;
+    }
+    return 0;
   }
   if (mode != "hold") return 2;
+  const bool denyWrite = argc > 4 && std::string(argv[4]) == "deny-write";
   vlm::platform::File file;
-  if (vlm::platform::OpenFile(argv[2], vlm::platform::Access::Write, vlm::platform::Share::ReadWrite,
+  if (vlm::platform::OpenFile(argv[2], denyWrite ? vlm::platform::Access::Read : vlm::platform::Access::Write,
+                              denyWrite ? vlm::platform::Share::Read : vlm::platform::Share::ReadWrite,
                               vlm::platform::Disposition::OpenAlways, file) != 0) {
     return 3;
   }
