@@ -1,6 +1,7 @@
 // The protected file container operations of CGenCrypt: a file or a text enciphered into
 // a file of the container format, and back.
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "common/ansi.h"
@@ -84,9 +85,8 @@ void CheckContentLength(int64_t length) {
   if (length > crypt_detail::kMaxContentLength) throw AppError(err::Overflow, "CGenCrypt", crypt_detail::kContentTooLarge);
 }
 
-// An output being made in place: removed when the scope ends before it is kept, so a
-// failure leaves no part of it behind (and, for LockFile, none of the plain bytes it holds
-// until they are enciphered in place). Only a file this object created is removed.
+// An output being made: removed when the scope ends before it is kept, so a failure
+// leaves no part of it behind. Only a file this object created is removed.
 class OutputInMaking {
  public:
   explicit OutputInMaking(const std::string& path) : path_(path) {}
@@ -220,28 +220,23 @@ bool CGenCrypt::LockFile(const std::string& FileIn, const std::string& FileOut, 
   if (length == 0) return true;  // emptied meanwhile: nothing to encipher, as an empty header says
 
   // The head, with the header still to come: a name it cannot store raises here, before
-  // any output exists. Then the content is copied into the new output and enciphered there,
-  // in the output's own pages: the content is held in memory once, and nothing is cleared
-  // or copied a second time.
+  // any output exists. The plain bytes stay in this process's memory until they are
+  // enciphered, so no file ever holds them, not even an output left by a killed program;
+  // the buffer is not cleared first, as the read fills it whole.
   std::vector<uint8_t> head = crypt_detail::EncodeContainerHead(
       KorCommon::PathInfo(FileIn, 1), std::string(crypt_detail::kHeaderLength, '\0'), length,
       crypt_detail::PassCheckOf(PwdUt, keys_));
+  const std::unique_ptr<uint8_t[]> content(new uint8_t[static_cast<size_t>(length)]);
+  const std::span<uint8_t> body(content.get(), static_cast<size_t>(length));
+  if (inputStep([&] { ReadAt(in, 0, body); }) != StepEnd::Done) return true;
+  in.Close();
+  const std::string header = Critt(body, PwdUt);
+  if (header.empty()) return true;
+  std::copy(header.begin(), header.end(), head.begin() + static_cast<ptrdiff_t>(crypt_detail::HeaderOffset(head.size())));
   OutputInMaking out(FileOut);
-  platform::unique_file_view view;  // unmapped before the output is closed or removed
   out.Create();
   Check(out.file.Write(head));
-  // Reading runs under the input's handler, chunk by chunk; writing raises to the caller.
-  if (!CopyInto(out.file, 0, length, [&](int64_t offset, std::span<uint8_t> chunk) {
-        return inputStep([&] { ReadAt(in, offset, chunk); }) == StepEnd::Done;
-      })) {
-    return true;
-  }
-  in.Close();
-  Check(out.file.MapWhole(view));
-  const std::string header = Critt(BytesOf(view).subspan(head.size()), PwdUt);
-  if (header.empty()) return true;
-  std::copy(header.begin(), header.end(), view.get().data + crypt_detail::HeaderOffset(head.size()));
-  view.reset();
+  Check(out.file.Write(body));
   out.Keep();
   return false;
 }
