@@ -136,6 +136,17 @@ Entry LogonNotRecorded(const std::string& user, const std::string& why) {
               "): la data dell'ultimo accesso resta quella di prima."};
 }
 
+Entry LogonRecordedLate(const std::string& user, const std::string& time) {
+  return {EventId::LogonRecordedLate, EventLevel::Information,
+          "Accesso dell'utente " + Quoted(user) + " delle " + time + " registrato in ritardo nell'archivio utenti."};
+}
+
+Entry LateLogonDropped(const std::string& user, const std::string& time, const std::string& why) {
+  return {EventId::LateLogonDropped, EventLevel::Warning,
+          "Accesso dell'utente " + Quoted(user) + " delle " + time + " mai registrato nell'archivio utenti: " + why +
+              "."};
+}
+
 Entry LockTookKeyboard(bool closedMenu) {
   return {EventId::LockTookKeyboard, EventLevel::Information,
           closedMenu ? "La schermata di accesso ha chiuso il menu aperto e ha preso la tastiera."

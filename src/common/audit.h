@@ -35,6 +35,8 @@ enum class EventId : uint32_t {
   LastAdministratorKept = 209,
   LogonNotRecorded = 210,
   LockStartFailed = 211,
+  LogonRecordedLate = 212,
+  LateLogonDropped = 213,
   AdminCommand = 300,
   StoreError = 400,
   LogError = 401,
@@ -77,6 +79,10 @@ struct Entry {
 // The right password let `user` in, but the store could not record the logon; `why` says
 // what stood in the way.
 [[nodiscard]] Entry LogonNotRecorded(const std::string& user, const std::string& why);
+// A logon not recorded at the time (210) that the store took later; `time` "hh:mm:ss" of the logon.
+[[nodiscard]] Entry LogonRecordedLate(const std::string& user, const std::string& time);
+// A logon not recorded at the time (210) that never will be; `why` says why not.
+[[nodiscard]] Entry LateLogonDropped(const std::string& user, const std::string& time, const std::string& why);
 // `who` the administrator named on the command line (empty: none), `account` the account
 // the command works on (empty: none), `exitCode` the program's result.
 [[nodiscard]] Entry AdminCommand(const std::string& who, const std::string& command, const std::string& account,

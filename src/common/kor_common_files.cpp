@@ -79,10 +79,18 @@ int32_t ZeroFill(platform::File& file, int64_t length) {
   return file.Flush();
 }
 
+// True when `path` itself is a symbolic link or junction.
+bool NamesALink(const std::string& path) {
+  std::vector<platform::DirEntry> entries;
+  const uint32_t mask = platform::attr::Hidden | platform::attr::System | platform::attr::Directory;
+  return platform::FindEntries(path, mask, entries) == err::Ok && entries.size() == 1 &&
+         (entries.front().attributes & platform::attr::ReparsePoint) != 0;
+}
+
 int32_t Wipe(const std::string& path, int32_t passes) {
   platform::File file;
-  int32_t rc = platform::OpenFile(path, platform::Access::Write, platform::Share::ReadWrite,
-                                  platform::Disposition::OpenExisting, file);
+  // The zeros go into the named file only: a link put in its place is refused, never followed.
+  int32_t rc = platform::OpenFileItself(path, platform::Access::Write, platform::Share::ReadWrite, file);
   if (rc != err::Ok) return rc;
   int64_t length = 0;
   rc = file.Length(length);
@@ -143,6 +151,8 @@ int32_t KillFile(const std::string& path, bool clearAttributes) {
 int32_t WipeFile(const std::string& path, bool clearAttributes, int32_t passes) {
   try {
     if (clearAttributes) {
+      // Attributes set by name would land on a link's target.
+      if (NamesALink(path)) return err::PathFileAccess;
       if (const int32_t rc = platform::SetAttributes(path, platform::attr::Normal); rc != err::Ok) return rc;
     }
     if (const int32_t rc = Wipe(path, passes); rc != err::Ok) return rc;

@@ -1,5 +1,6 @@
 #include "logon/logon_program.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "common/ansi.h"
 #include "common/app_error.h"
 #include "common/audit.h"
+#include "common/datetime.h"
 #include "common/error_numbers.h"
 #include "logon/logon_rules.h"
 #include "logon/logon_texts.h"
@@ -45,8 +47,8 @@ platform::LockForm Form(const char* title, const std::string& message, const cha
 
 class LogonSession {
  public:
-  explicit LogonSession(const LogonEnvironment& env)
-      : env_(env), clock_(env.clock != nullptr ? *env.clock : DefaultClock()) {}
+  LogonSession(const LogonEnvironment& env, std::optional<UnrecordedLogon>& unrecorded)
+      : env_(env), clock_(env.clock != nullptr ? *env.clock : DefaultClock()), unrecorded_(unrecorded) {}
 
   LogonEnd Run() {
     std::string message = text::kLocked;
@@ -135,6 +137,7 @@ class LogonSession {
     // store that another program holds or that cannot be had): the event log says so.
     if (written.outcome != WriteOutcome::Saved) {
       audit::Record(audit::LogonNotRecorded(check.name, NotRecordedReason(written)));
+      unrecorded_ = UnrecordedLogon{check, now};
     }
     audit::Record(audit::LogonGranted(check.name));
     return {LogonEnd::Unlocked, {}};
@@ -256,12 +259,84 @@ class LogonSession {
 
   const LogonEnvironment& env_;
   const Clock& clock_;
+  std::optional<UnrecordedLogon>& unrecorded_;
   std::string lastName_;
   int32_t failures_ = 0;
   int32_t waitedAfter_ = 0;
 };
+
+// Why a logon written late is given up, for the event log.
+constexpr char kLateLogonNotNeeded[] = "l'archivio \xE8 cambiato nel frattempo (un accesso successivo, o l'utente "
+                                       "modificato)";
+
+std::string LateLogonGaveUp(int64_t waitedMs) {
+  constexpr int64_t kMinute = 60 * 1000;
+  constexpr int64_t kHour = 60 * kMinute;
+  const int64_t hours = waitedMs / kHour;
+  const int64_t minutes = std::max<int64_t>(1, waitedMs / kMinute);
+  const std::string span = hours >= 1 ? std::to_string(hours) + (hours == 1 ? " ora" : " ore")
+                                      : std::to_string(minutes) + (minutes == 1 ? " minuto" : " minuti");
+  return "l'archivio non l'ha accettato in " + span + " di tentativi";
+}
+
+// The logon written late into `users`: false when the store no longer wants it.
+bool WriteLate(CUsers& users, const UnrecordedLogon& logon) {
+  const Date stamp = LogonStamp(logon.at);
+  bool loggedOnSince = false;
+  for (int32_t i = 1; i <= users.Count(); ++i) {
+    users.Index(i);
+    if (MarkOf(users.LastLogin()) == LoginMark::Logon && users.LastLogin() > stamp) loggedOnSince = true;
+  }
+  // Dates have one second: one equal to the stamp is no later logon.
+  if (Recheck(users, logon.check, logon.at).verdict != Verdict::Granted || users.LastLogin() > stamp) return false;
+  users.LastLogin(stamp);
+  // Whoever logged on since is the one at the workstation now.
+  if (!loggedOnSince) users.ActiveUsr(users.User());
+  return true;
+}
+
+WriteOutcome TryLate(const LogonStore& store, const UnrecordedLogon& logon) {
+  try {
+    return store.Change([&](CUsers& users) { return WriteLate(users, logon); }).outcome;
+  } catch (const std::exception&) {
+    return WriteOutcome::LoadFailed;  // tried again, as any other failure
+  }
+}
 }  // namespace
 
-LogonEnd RunLogon(const LogonEnvironment& env) { return LogonSession(env).Run(); }
+LogonEnd RunLogon(const LogonEnvironment& env) {
+  std::optional<UnrecordedLogon> unrecorded;
+  return RunLogon(env, unrecorded);
+}
+
+LogonEnd RunLogon(const LogonEnvironment& env, std::optional<UnrecordedLogon>& unrecorded) {
+  unrecorded.reset();
+  return LogonSession(env, unrecorded).Run();
+}
+
+LateRecord RecordLogonLater(const UnrecordedLogon& logon, const LateRecordRules& rules) {
+  const std::string& user = logon.check.name;
+  const std::string when = FormatTime(LogonStamp(logon.at));
+  int64_t waited = 0;
+  // Never below a millisecond: the store is not asked in a busy loop.
+  int64_t wait = std::max<int64_t>(1, rules.firstWaitMs);
+  while (waited < rules.giveUpAfterMs) {
+    rules.pause(static_cast<int32_t>(wait));
+    waited += wait;
+    wait = std::max<int64_t>(1, std::min<int64_t>(wait * 2, rules.longestWaitMs));
+    switch (TryLate(*rules.store, logon)) {
+      case WriteOutcome::Saved:
+        audit::Record(audit::LogonRecordedLate(user, when));
+        return LateRecord::Recorded;
+      case WriteOutcome::Abandoned:
+        audit::Record(audit::LateLogonDropped(user, when, kLateLogonNotNeeded));
+        return LateRecord::NotNeeded;
+      default:
+        break;
+    }
+  }
+  audit::Record(audit::LateLogonDropped(user, when, LateLogonGaveUp(rules.giveUpAfterMs)));
+  return LateRecord::GaveUp;
+}
 
 }  // namespace vlm::logon

@@ -38,16 +38,20 @@ struct WriteResult {
   int32_t error = 0;
 };
 
+// Virtual so that tests can stand in for the disk (a save that fails as on a full one).
 class LogonStore {
  public:
   explicit LogonStore(StoreWay way) : way_(std::move(way)) {}
+  virtual ~LogonStore() = default;
+  LogonStore(const LogonStore&) = delete;
+  LogonStore& operator=(const LogonStore&) = delete;
 
   // A fresh object with the store loaded: 0 or GetData's error number.
-  [[nodiscard]] int32_t Load(std::unique_ptr<CUsers>& users) const;
+  [[nodiscard]] virtual int32_t Load(std::unique_ptr<CUsers>& users) const;
 
   // Takes the store, loads it, lets `change` work on it and saves it, then gives the
   // store back. `change` returns false to leave the store as it is.
-  [[nodiscard]] WriteResult Change(const std::function<bool(CUsers&)>& change) const;
+  [[nodiscard]] virtual WriteResult Change(const std::function<bool(CUsers&)>& change) const;
 
  private:
   StoreWay way_;

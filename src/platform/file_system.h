@@ -116,6 +116,11 @@ class File {
 [[nodiscard]] int32_t AppendToFile(const std::string& path, std::span<const uint8_t> line,
                                    Visibility created = Visibility::Shared);
 
+// Opens an existing file as OpenFile does, but never through a symbolic link or junction
+// that the path ends in: one there gives 75, as any other entry that is not a regular
+// file does. For writes that must land in the named file itself and nowhere else.
+[[nodiscard]] int32_t OpenFileItself(const std::string& path, Access access, Share share, File& out);
+
 // Length of a file by name (53 when it does not exist).
 [[nodiscard]] int32_t FileLength(const std::string& path, int64_t& length);
 

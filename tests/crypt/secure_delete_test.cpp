@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "common/kor_common.h"
 #include "crypt/gen_crypt.h"
@@ -84,6 +86,55 @@ TEST_F(SecureDelete, DestroyDirNeverWipesThroughALink) {
   EXPECT_EQ(test::ReadFileBytes(outside / "fuori.txt"), "da non toccare");
   EXPECT_TRUE(test::IsLink(link));
   EXPECT_FALSE(test::PathExists(folder + platform::kPathSeparator + "normale.txt"));
+}
+
+// A file swapped for a link after it was listed: the wipe refuses the link (75), and what
+// it points at keeps its bytes and its read-only mark; a plain deletion removes the link
+// itself, even while an opener of the target refuses deletion.
+TEST_F(SecureDelete, ALinkInPlaceOfTheFileIsNeverWipedThrough) {
+  const struct {
+    const char* name;
+    std::function<int32_t(const std::string&)> remove;
+    bool targetReadOnly;
+    int32_t expected;
+    bool linkStays;
+  } cases[] = {
+      {"DestroyFile", [](const std::string& path) { return CGenCrypt::DestroyFile(path); }, false, 75, true},
+      // Clearing the read-only mark by name would clear the target's.
+      {"WipeFile clearing attributes", [](const std::string& path) { return KorCommon::WipeFile(path, true, 1); },
+       true, 75, true},
+      {"DeleteFile", [](const std::string& path) { return platform::DeleteFile(path); }, false, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir outside;
+    const std::string target = outside / "fuori.txt";
+    test::WriteFileBytes(target, "da non toccare");
+    if (c.targetReadOnly) {
+      ASSERT_TRUE(Mark(target, platform::attr::ReadOnly));
+    }
+    platform::File holder;  // an opener of the target that shares everything but deletion
+    ASSERT_EQ(platform::OpenFile(target, platform::Access::Read, platform::Share::ReadWrite,
+                                 platform::Disposition::OpenExisting, holder),
+              0);
+    const std::string link = dir_ / "collegamento.txt";
+    if (!test::MakeLink(target, link, false)) {
+      if (test::RunsOnWine()) GTEST_SKIP() << "Wine makes no symbolic links";
+      FAIL() << "no link made";
+    }
+
+    EXPECT_EQ(c.remove(link), c.expected);
+    holder.Close();
+    EXPECT_EQ(test::ReadFileBytes(target), "da non toccare");
+    uint32_t attributes = 0;
+    EXPECT_EQ(platform::GetAttributes(target, attributes), 0);
+    EXPECT_EQ((attributes & platform::attr::ReadOnly) != 0, c.targetReadOnly);
+    EXPECT_EQ(test::IsLink(link), c.linkStays);
+    if (c.linkStays) {
+      EXPECT_EQ(platform::DeleteFile(link), 0);
+    }
+    ASSERT_EQ(platform::SetAttributes(target, platform::attr::Normal), 0);
+  }
 }
 
 TEST_F(SecureDelete, DestroyDirKeepsHiddenFilesAndSubfolders) {

@@ -17,9 +17,13 @@
 
 #include "admin/adm_process.h"
 #include "checker/installed_product.h"
+#include "common/datetime.h"
+#include "logon/logon_program.h"
+#include "platform/process.h"
 #include "platform/lock_screen.h"
 #include "support/syslog_socket.h"
 #include "support/wine.h"
+#include "users/last_login.h"
 
 namespace vlm {
 namespace {
@@ -126,8 +130,9 @@ TEST_F(LogonProgram, OverADeadLogonsClaimTheLogonGoesAheadAndTheTrailKeepsNoPass
 }
 
 // The store's folder is a small file system with no space left: the right password
-// still unlocks, and the event log says that the logon could not be recorded.
-TEST_F(LogonProgram, OnAFullDiskTheRightPasswordStillUnlocks) {
+// still unlocks, the event log says that the logon could not be recorded, the next lock
+// may start at once, and the logon is written once space returns.
+TEST_F(LogonProgram, OnAFullDiskTheRightPasswordStillUnlocksAndTheLogonIsWrittenLater) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   {
     const std::unique_ptr<CUsers> users = Loaded();
@@ -149,14 +154,50 @@ TEST_F(LogonProgram, OnAFullDiskTheRightPasswordStillUnlocks) {
 
   test::SyslogSocket syslog(dir_);
   ASSERT_TRUE(syslog.Bound());
+  const Date before = DefaultClock().Now() - 1.0 / 86400;
   test::WriteFileBytes(dir_ / "in.txt", "mario\nPassword1\n");
-  EXPECT_EQ(Shell("env -u DISPLAY " + test::Quoted(Logon()) + " < " + test::Quoted(dir_ / "in.txt") + " 2>/dev/null"),
-            0);
+  // In the background: once it has unlocked, the program stays on to write the logon.
+  const std::string pid = dir_ / "pid";
+  const std::string rc = dir_ / "rc";
+  test::WriteFileBytes(dir_ / "run.sh", "env -u DISPLAY " + test::Quoted(Logon()) + " < " +
+                                            test::Quoted(dir_ / "in.txt") + " 2>/dev/null &\necho $! > " +
+                                            test::Quoted(pid) + "\nwait $!\necho $? > " + test::Quoted(rc) + "\n");
+  ASSERT_EQ(Shell("sh " + test::Quoted(dir_ / "run.sh") + " >/dev/null 2>&1 &"), 0);
+  struct EndLogon {
+    std::string pid, rc;
+    ~EndLogon() {
+      if (!test::PathExists(rc)) (void)Shell("kill $(cat " + test::Quoted(pid) + ") 2>/dev/null");
+    }
+  } endLogon{pid, rc};
+
   EXPECT_TRUE(Eventually([&] {
     return syslog.Has("Velmoran: Accesso consentito all'utente \"mario\" senza registrarlo nell'archivio utenti "
-                      "(errore 61: Disco pieno): la data dell'ultimo accesso resta quella di prima.");
+                      "(errore 61: Disco pieno): la data dell'ultimo accesso resta quella di prima.") &&
+           syslog.Has("Velmoran: Accesso consentito all'utente \"mario\".");
   }));
+  EXPECT_TRUE(Eventually([] { return !platform::InstanceRunning(logon::kLogonInstance); }))
+      << "the next lock can start";
   EXPECT_EQ(test::ReadFileBytes(storePath_), store);
+  EXPECT_FALSE(test::PathExists(rc)) << "the program waits for space to write the logon";
+
+  ASSERT_EQ(Shell("rm " + test::Quoted(folder + "/pieno")), 0);
+  // The first attempt after the unlock comes within seconds, the later ones every minute.
+  const auto written = [&] {
+    CUsers users(StoreSetup());
+    if (users.GetData() != 0 || users.ActiveUsr() != "mario") return false;
+    users.Index(users.FindUser("mario", false));
+    return MarkOf(users.LastLogin()) == LoginMark::Logon && users.LastLogin() >= before;
+  };
+  ASSERT_TRUE(Eventually(written, 90000))
+      << "the logon is written once space returns\n" << ::testing::PrintToString(syslog.Received());
+  const std::unique_ptr<CUsers> users = Loaded();
+  users->Index(users->FindUser("mario", false));
+  EXPECT_TRUE(Eventually([&] {
+    return syslog.Has("Velmoran: Accesso dell'utente \"mario\" delle " + FormatTime(users->LastLogin()) +
+                      " registrato in ritardo nell'archivio utenti.");
+  }));
+  ASSERT_TRUE(Eventually([&] { return test::PathExists(rc) && test::ReadFileBytes(rc) == "0\n"; }))
+      << "the program ends once the logon is written";
 }
 
 bool Xdotool(const std::string& arguments) {

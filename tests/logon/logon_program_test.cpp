@@ -15,6 +15,7 @@
 #include "common/claim_owner.h"
 #include "logon/fake_lock_screen.h"
 #include "logon/logon_texts.h"
+#include "platform/file_system.h"
 #include "users/last_login.h"
 #include "users/scripted_channel.h"
 #include "users/users_test_support.h"
@@ -69,7 +70,7 @@ class LogonProgramTest : public test::StoreTest {
     return users;
   }
 
-  LogonEnd Run() {
+  StoreWay Way() {
     StoreWay way;
     way.setup = MakeSetup();
     if (checker_) way.openChannel = [this] { return checker_->channel; };
@@ -78,15 +79,24 @@ class LogonProgramTest : public test::StoreTest {
       clock_.AdvanceSeconds(ms / 1000.0);
     };
     way.handOverTimeoutMs = 1000;
-    const LogonStore store(way);
+    return way;
+  }
+
+  LogonEnd Run() {
+    const LogonStore store(Way());
+    std::optional<UnrecordedLogon> unrecorded;
+    return Run(store, unrecorded);
+  }
+
+  LogonEnd Run(const LogonStore& store, std::optional<UnrecordedLogon>& unrecorded) {
     LogonEnvironment env;
     env.screen = &screen_;
     env.clock = &clock_;
     env.pause = [this](int32_t ms) { waitedMs_ += ms; };
     env.store = &store;
-    env.handOverTimeoutMs = way.handOverTimeoutMs;
+    env.handOverTimeoutMs = 1000;
     env.recordEvent = [this](const std::string& user, const std::string& text) { events_.push_back(user + ": " + text); };
-    return RunLogon(env);
+    return RunLogon(env, unrecorded);
   }
 
   test::FakeLockScreen screen_;
@@ -304,6 +314,120 @@ TEST_F(LogonProgramTest, ALogonThatCannotBeRecordedStillUnlocks) {
     if (checker_ && checker_->mute) {
       EXPECT_EQ(checker_->channel->Read(), channel::kLockPlease) << "the checker is asked to take the store back";
     }
+  }
+}
+
+// A disk with no space for the first `failing` saves (61), as the real store saves after.
+class FullDiskStore final : public LogonStore {
+ public:
+  FullDiskStore(StoreWay way, int32_t failing) : LogonStore(std::move(way)), failing_(failing) {}
+  WriteResult Change(const std::function<bool(CUsers&)>& change) const override {
+    if (failing_ == 0) return LogonStore::Change(change);
+    --failing_;
+    return {WriteOutcome::SaveFailed, 61};
+  }
+
+ private:
+  mutable int32_t failing_;
+};
+
+// A logon the full disk did not take is written when space returns, under the logon's
+// rules again: the date it had, the active user unless someone logged on since; tried
+// after growing waits that hold neither the store nor its lock, up to a bound.
+TEST_F(LogonProgramTest, AnUnrecordedLogonIsWrittenWhenSpaceReturns) {
+  const std::string marioAt = "10:30:01";  // the logon's stamp: the clock's 10:30:00 falls on a mark
+  const struct {
+    const char* name;
+    int32_t failingSaves;  // the logon's own save included
+    std::function<void()> meanwhile;  // before the late write begins
+    LateRecord expected;
+    std::vector<int32_t> waits;
+    const char* activeUser;
+    bool marioHasTheLogon;  // mario's LastLogin is the unrecorded logon's
+    audit::EventId event;
+    std::string eventText;
+  } cases[] = {
+      {"space returns after three failed attempts", 4, [] {}, LateRecord::Recorded,
+       {5000, 10000, 20000, 40000}, "mario", true, audit::EventId::LogonRecordedLate,
+       "Accesso dell'utente \"mario\" delle " + marioAt + " registrato in ritardo nell'archivio utenti."},
+      {"the wait stops growing at a minute", 8, [] {}, LateRecord::Recorded,
+       {5000, 10000, 20000, 40000, 60000, 60000, 60000, 60000}, "mario", true, audit::EventId::LogonRecordedLate,
+       "Accesso dell'utente \"mario\" delle " + marioAt + " registrato in ritardo nell'archivio utenti."},
+      {"another user logged on since: the date only", 1,
+       [this] {
+         clock_.AdvanceSeconds(60);
+         screen_ = test::FakeLockScreen();
+         screen_.Answer("Luigi", "Luigi-pass1");
+         EXPECT_EQ(Run(), LogonEnd::Unlocked);
+       },
+       LateRecord::Recorded, {5000}, "Luigi", true, audit::EventId::LogonRecordedLate,
+       "Accesso dell'utente \"mario\" delle " + marioAt + " registrato in ritardo nell'archivio utenti."},
+      {"mario logged on again since", 1,
+       [this] {
+         clock_.AdvanceSeconds(60);
+         screen_ = test::FakeLockScreen();
+         screen_.Answer("mario", "mario-pass1");
+         EXPECT_EQ(Run(), LogonEnd::Unlocked);
+       },
+       LateRecord::NotNeeded, {5000}, "mario", false, audit::EventId::LateLogonDropped,
+       "Accesso dell'utente \"mario\" delle " + marioAt + " mai registrato nell'archivio utenti: l'archivio \xE8 "
+       "cambiato nel frattempo (un accesso successivo, o l'utente modificato)."},
+      {"mario suspended since", 1,
+       [this] {
+         const std::unique_ptr<CUsers> users = Loaded();
+         users->Index(users->FindUser("mario", false));
+         users->Stato(CStatusUser::Sospeso());
+         ASSERT_EQ(users->SaveData(), 0);
+       },
+       LateRecord::NotNeeded, {5000}, "Luigi", false, audit::EventId::LateLogonDropped,
+       "Accesso dell'utente \"mario\" delle " + marioAt + " mai registrato nell'archivio utenti: l'archivio \xE8 "
+       "cambiato nel frattempo (un accesso successivo, o l'utente modificato)."},
+      {"the disk stays full beyond the bound", 100, [] {}, LateRecord::GaveUp,
+       {5000, 10000, 20000, 40000, 60000, 60000, 60000, 60000, 60000}, "Luigi", false,
+       audit::EventId::LateLogonDropped,
+       "Accesso dell'utente \"mario\" delle " + marioAt + " mai registrato nell'archivio utenti: l'archivio non "
+       "l'ha accettato in 6 minuti di tentativi."},
+  };
+  const std::string original = test::ReadFileBytes(storePath_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileBytes(storePath_, original);
+    clock_.Set(MakeDate(2024, 3, 15, 10, 30, 0));
+    const FullDiskStore store(Way(), c.failingSaves);
+    test::AuditRecorder audit;
+    screen_ = test::FakeLockScreen();
+    screen_.Answer("mario", "mario-pass1");
+    std::optional<UnrecordedLogon> unrecorded;
+    ASSERT_EQ(Run(store, unrecorded), LogonEnd::Unlocked);
+    ASSERT_TRUE(unrecorded.has_value());
+    EXPECT_EQ(audit.Texts(audit::EventId::LogonNotRecorded),
+              (std::vector<std::string>{"Accesso consentito all'utente \"mario\" senza registrarlo nell'archivio "
+                                        "utenti (errore 61: Disco pieno): la data dell'ultimo accesso resta quella di "
+                                        "prima."}));
+    EXPECT_EQ(test::ReadFileBytes(storePath_), original);
+    c.meanwhile();
+
+    LateRecordRules rules;
+    rules.store = &store;
+    rules.giveUpAfterMs = 6 * 60 * 1000;
+    std::vector<int32_t> waits;
+    rules.pause = [&](int32_t ms) {
+      waits.push_back(ms);
+      clock_.AdvanceSeconds(ms / 1000.0);
+      // Nobody holds the store while the next attempt is awaited.
+      platform::File alone;
+      EXPECT_EQ(platform::OpenFile(storePath_, platform::Access::ReadWrite, platform::Share::None,
+                                   platform::Disposition::OpenExisting, alone),
+                0);
+    };
+    EXPECT_EQ(RecordLogonLater(*unrecorded, rules), c.expected);
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(audit.Texts(c.event), (std::vector<std::string>{c.eventText}));
+
+    const std::unique_ptr<CUsers> after = Loaded();
+    EXPECT_EQ(after->ActiveUsr(), c.activeUser);
+    after->Index(after->FindUser("mario", false));
+    EXPECT_EQ(after->LastLogin() == LogonStamp(MakeDate(2024, 3, 15, 10, 30, 0)), c.marioHasTheLogon);
   }
 }
 

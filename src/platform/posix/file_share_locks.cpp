@@ -121,7 +121,8 @@ int32_t ClaimShare(int lockFd, Access access, Share share) {
 int32_t CheckWritable(int fd) { return RefusedByFact(fd, Fact::DeniesWrite); }
 
 int32_t CheckDeletable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // A link is removed itself: what its target's openers allow does not matter.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return err::Ok;
   int error = 0;
   const bool refused = HeldByOthers(fd, RowOf(Fact::DeniesDelete), kPlaces, F_RDLCK, error);

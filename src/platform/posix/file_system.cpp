@@ -46,10 +46,11 @@ constexpr size_t kMaxChunk = size_t{1} << 30;
 
 int DataFd(const unique_file_handle& h) { return DescriptorsOf(h.get())->data; }
 
-int OpenFlags(Access access, Disposition disposition) {
+int OpenFlags(Access access, Disposition disposition, bool followLink) {
   // Non-blocking: a FIFO or device planted where a file is expected never stalls the open
   // (it is refused right after); a regular file does not heed the flag.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (!followLink) flags |= O_NOFOLLOW;
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
     case Access::Write: flags |= O_WRONLY; break;
@@ -61,29 +62,33 @@ int OpenFlags(Access access, Disposition disposition) {
   return flags;
 }
 
-}  // namespace
+// The error of a failed open; a link refused by O_NOFOLLOW is no file, as a FIFO is not.
+int32_t OpenError(int error, const std::string& path, bool followLink) {
+  if (error == ELOOP && !followLink) return err::PathFileAccess;
+  return ErrorForPath(error, path, FileOp::Open);
+}
 
-int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out,
-                 Visibility created) {
+int32_t Open(const std::string& path, Access access, Share share, Disposition disposition, File& out,
+             Visibility created, bool followLink) {
   out.Close();
   auto fds = std::make_unique<FileDescriptors>();
   // A file opened for writing is opened for reading too where it may be read, so that
   // the sharing marks go on the same descriptor: no second open and close.
   const mode_t mode = created == Visibility::OwnerOnly ? 0600 : 0666;
   if (access == Access::Write) {
-    fds->data = ::open(path.c_str(), OpenFlags(Access::ReadWrite, disposition), mode);
+    fds->data = ::open(path.c_str(), OpenFlags(Access::ReadWrite, disposition, followLink), mode);
     if (fds->data >= 0) {
       fds->marks = fds->data;
       fds->writeOnly = true;
     } else if (errno == EEXIST && disposition == Disposition::CreateNew) {
       return err::FileAlreadyExists;
     } else if (errno != EACCES) {
-      return ErrorForPath(errno, path, FileOp::Open);
+      return OpenError(errno, path, followLink);
     }
   }
-  if (fds->data < 0) fds->data = ::open(path.c_str(), OpenFlags(access, disposition), mode);
+  if (fds->data < 0) fds->data = ::open(path.c_str(), OpenFlags(access, disposition, followLink), mode);
   if (fds->data < 0 && errno == EEXIST && disposition == Disposition::CreateNew) return err::FileAlreadyExists;
-  if (fds->data < 0) return ErrorForPath(errno, path, FileOp::Open);
+  if (fds->data < 0) return OpenError(errno, path, followLink);
   unique_file_handle handle(reinterpret_cast<std::intptr_t>(fds.release()));
   FileDescriptors& opened = *DescriptorsOf(handle.get());
 
@@ -110,6 +115,17 @@ int32_t OpenFile(const std::string& path, Access access, Share share, Dispositio
   }
   out = File(std::move(handle));
   return err::Ok;
+}
+
+}  // namespace
+
+int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out,
+                 Visibility created) {
+  return Open(path, access, share, disposition, out, created, true);
+}
+
+int32_t OpenFileItself(const std::string& path, Access access, Share share, File& out) {
+  return Open(path, access, share, Disposition::OpenExisting, out, Visibility::Shared, false);
 }
 
 int32_t File::Read(std::span<uint8_t> buffer, size_t& got) {

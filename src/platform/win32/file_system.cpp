@@ -62,12 +62,15 @@ DWORD CreationDisposition(Disposition disposition) {
 }
 }  // namespace
 
-int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out,
-                 Visibility /*created*/) {
+namespace {
+int32_t Open(const std::string& path, Access access, Share share, Disposition disposition, File& out,
+             bool followLink) {
   out.Close();
   if (access != Access::Read && win32::IsReadOnlyFile(path.c_str())) return err::PathFileAccess;
+  // Without following, a link or junction is opened as itself, and refused below.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   HANDLE h = ::CreateFileA(path.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
-                           CreationDisposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
+                           CreationDisposition(disposition), flags, nullptr);
   if (h == INVALID_HANDLE_VALUE && disposition == Disposition::CreateNew && ::GetLastError() == ERROR_FILE_EXISTS) {
     return err::FileAlreadyExists;
   }
@@ -75,8 +78,25 @@ int32_t OpenFile(const std::string& path, Access access, Share share, Dispositio
   unique_file_handle handle(reinterpret_cast<std::intptr_t>(h));
   // Only a file on disk is a file here: a pipe or device is refused, so nothing waits on one.
   if (::GetFileType(h) != FILE_TYPE_DISK) return err::PathFileAccess;
+  if (!followLink) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) return LastFileError(FileOp::Open);
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+      return err::PathFileAccess;
+    }
+  }
   out = File(std::move(handle));
   return err::Ok;
+}
+}  // namespace
+
+int32_t OpenFile(const std::string& path, Access access, Share share, Disposition disposition, File& out,
+                 Visibility /*created*/) {
+  return Open(path, access, share, disposition, out, true);
+}
+
+int32_t OpenFileItself(const std::string& path, Access access, Share share, File& out) {
+  return Open(path, access, share, Disposition::OpenExisting, out, false);
 }
 
 int32_t File::Read(std::span<uint8_t> buffer, size_t& got) {

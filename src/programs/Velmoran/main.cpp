@@ -1,6 +1,8 @@
 // Velmoran: the logon program that the activity checker starts to lock an idle
-// workstation; it ends when a person has logged on.
+// workstation; it ends when a person has logged on, or, when the store could not take that
+// logon, once the logon is written there.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/audit.h"
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
                                 " (errore " + std::to_string(error) + ").\n");
       return 1;
   }
-  const std::unique_ptr<vlm::platform::LockScreen> screen = vlm::platform::OpenLockScreen();
+  std::unique_ptr<vlm::platform::LockScreen> screen = vlm::platform::OpenLockScreen();
   if (!screen) return 1;
   vlm::audit::Record(vlm::audit::LockStarted());
 
@@ -50,5 +52,17 @@ int main(int argc, char** argv) {
   env.recordEvent = [](const std::string& user, const std::string& text) {
     vlm::logon::RecordEvent(vlm::DefaultClock(), user, text);
   };
-  return vlm::logon::RunLogon(env) == vlm::logon::LogonEnd::Unlocked ? 0 : 1;
+  std::optional<vlm::logon::UnrecordedLogon> unrecorded;
+  const vlm::logon::LogonEnd end = vlm::logon::RunLogon(env, unrecorded);
+  if (!unrecorded) return end == vlm::logon::LogonEnd::Unlocked ? 0 : 1;
+
+  // The workstation is unlocked: the window goes, and the name is free for the next lock,
+  // while this process writes the logon down once the store takes it.
+  screen.reset();
+  instance.reset();
+  vlm::logon::LateRecordRules late;
+  late.store = &store;
+  late.pause = way.pause;
+  (void)vlm::logon::RecordLogonLater(*unrecorded, late);
+  return 0;
 }
