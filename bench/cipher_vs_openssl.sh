@@ -28,9 +28,10 @@ results=$work/results
 : >"$results"
 for run in $(seq 1 "$runs"); do
   # Core cipher, 64 MiB, MB/s of CPU time (bytes_per_second is column 6 of the CSV).
-  "$bench" --benchmark_filter='BM_(Critt|Decritt)Vector/1$' --benchmark_format=csv 2>/dev/null >"$work/core.csv"
-  critt=$(figure "$work/core.csv" BM_CrittVector/1 6)
-  decritt=$(figure "$work/core.csv" BM_DecrittVector/1 6)
+  # The path the product picks on this CPU (argument -1).
+  "$bench" --benchmark_filter='BM_(Critt|Decritt)Vector/-1$' --benchmark_format=csv 2>/dev/null >"$work/core.csv"
+  critt=$(figure "$work/core.csv" BM_CrittVector/-1 6)
+  decritt=$(figure "$work/core.csv" BM_DecrittVector/-1 6)
   # openssl speed reports 1000s of bytes per second of CPU time for 16 KiB blocks.
   aes=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 3 2>/dev/null | awk 'tolower($1) == "aes-256-ctr" {v = $NF} END {sub("k", "", v); print v * 1000}')
   # Container, one call each in a process of its own, so that the peak is the call's own.
