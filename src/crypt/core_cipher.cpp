@@ -387,9 +387,10 @@ class CycleStream {
 
 // Below this many bytes preparing a cycle costs more than it saves: with scalar
 // offsets, made one byte at a time, that is most of a cycle; vector kernels make them
-// as fast as they use them.
+// as fast as they use them, and pay off from about 3 KiB (measured: crypt_bench
+// BM_CrittLength, the vector path against the short one at 2, 3 and 4 KiB).
 constexpr size_t kLongInput = 16384;
-constexpr size_t kLongInputWide = 512;
+constexpr size_t kLongInputWide = 3072;
 
 size_t LongInput() { return PathInUse() == CipherPath::Scalar ? kLongInput : kLongInputWide; }
 

@@ -114,12 +114,12 @@ TEST(SubMod, IsTheNonNegativeRemainder) {
   }
 }
 
-// Lengths around the block size, the event mark, the switch to the long-input way and its
-// cycles (16384 bytes up to about 81000, depending on the password), and the wide blocks
-// (from a mebibyte).
-const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,     254,    255,    999,    1000,
-                                      1001,  1002,  1003,  2004,  2005,  16383,  16384,  16385,  16417,  65536,
-                                      100003, 262147, 1048576 + 4099};
+// Lengths around the block size, the event mark, the switch to the long-input way (3072
+// bytes with a vector unit, 16384 without) and its cycles (16384 bytes up to about 81000,
+// depending on the password), and beyond a mebibyte.
+const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,    254,   255,    999,    1000,
+                                      1001,  1002,  1003,  2004,  2005,  3071,  3072,  16383,  16384,  16385,
+                                      16417, 65536, 100003, 262147, 1048576 + 4099};
 
 TEST_F(CoreCipher, EnciphersExactlyLikeTheLiteralRules) {
   for (const CipherPath path : AvailablePaths()) {
@@ -168,7 +168,7 @@ TEST_F(CoreCipher, DeciphersExactlyLikeTheLiteralRulesFromAnyHeader) {
 }
 
 // Every vector path against the scalar one, both ways, at the lengths where a path
-// changes its course: the switch to the long inputs (512 with a vector unit, 16384
+// changes its course: the switch to the long inputs (3072 with a vector unit, 16384
 // without), the vector groups (8 and 32 bytes), the event marks, the cycle ends, and the
 // end of the recorded period after which t is read back (the passwords' periods differ:
 // "Benchmark-Password" turns its cycle of 32258 bytes twice in a period, "abc" once in
@@ -180,7 +180,7 @@ TEST_F(CoreCipher, EveryVectorPathGivesTheScalarBytes) {
   };
   const std::vector<Case> cases = {
       {"Benchmark-Password",
-       {1, 7, 8, 9, 31, 32, 33, 511, 512, 513, 519, 520, 543, 544, 545, 1001, 1002, 1003, 2004, 16383, 16384, 16385,
+       {1, 7, 8, 9, 31, 32, 33, 1001, 1002, 1003, 2004, 3071, 3072, 3073, 3079, 3080, 3103, 3104, 3105, 16383, 16384, 16385,
         32257, 32258, 32259, 32258 + 64516 - 1, 32258 + 64516, 32258 + 64516 + 1, 32258 + 64516 + 33,
         32258 + 2 * 64516 + 1, 32258 + 3 * 64516 + 1001}},
       {"abc", {64515, 64516, 64517, 2 * 64516, 2 * 64516 + 1, 2 * 64516 + 31, 3 * 64516 + 1}},
