@@ -130,14 +130,19 @@ VLM_KERNEL uint32_t Backward(uint8_t* bytes, const uint8_t* offsets, size_t n, c
   return t;
 }
 
+// Deciphering (subtracting) runs from the top down like the calls that bring its bytes,
+// so that the memory is read in one direction.
 template <bool kAdd>
 VLM_TARGET void Replay(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {
-  size_t done = 0;
-  for (; done + kLanes <= n; done += kLanes) Apply<kAdd>(bytes + done, Lookup(out, Widen(record + done)));
-  for (; done < n; ++done) {
-    const auto key = static_cast<uint8_t>(out.words[record[done]]);
-    bytes[done] = static_cast<uint8_t>(kAdd ? bytes[done] + key : bytes[done] - key);
+  if (kAdd) {
+    size_t done = 0;
+    for (; done + kLanes <= n; done += kLanes) Apply<true>(bytes + done, Lookup(out, Widen(record + done)));
+    for (; done < n; ++done) bytes[done] = static_cast<uint8_t>(bytes[done] + out.words[record[done]]);
+    return;
   }
+  size_t top = n;
+  for (; top >= kLanes; top -= kLanes) Apply<false>(bytes + top - kLanes, Lookup(out, Widen(record + top - kLanes)));
+  while (top-- > 0) bytes[top] = static_cast<uint8_t>(bytes[top] - out.words[record[top]]);
 }
 
 VLM_KERNEL void ReplayAdd(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {

@@ -20,8 +20,9 @@ namespace vlm::crypt_detail::wide {
 #ifdef VLM_WIDE_X86
 namespace {
 
-// Everything inline into the four kernels: in the Windows build the stack is only
-// 16-byte aligned, so no 64-byte vector may pass through memory the compiler chose.
+// Helpers inline into the kernels, the only functions with the vector unit's target. (In
+// the Windows build the stack is only 16-byte aligned: src/CMakeLists.txt has every
+// vector move of this file assembled unaligned.)
 #define VLM_TARGET __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline
 #define VLM_KERNEL __attribute__((target("avx512f,avx512bw,avx512vl")))
 
@@ -244,12 +245,22 @@ VLM_KERNEL void OffsetsBackward(uint8_t* end, size_t n, const OffsetTables& tabl
   }
 }
 
+// Deciphering (subtracting) runs from the top down like the calls that bring its bytes,
+// so that the memory is read in one direction.
 template <bool kAdd>
 VLM_TARGET void Replay(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {
   const Tables outTable = Load(out);
-  for (size_t done = 0; done < n; done += kLanes) {
-    const size_t count = n - done;
-    Apply<kAdd>(bytes + done, Lookup(outTable, Widen(record + done, count)), count);
+  if (kAdd) {
+    for (size_t done = 0; done < n; done += kLanes) {
+      const size_t count = n - done;
+      Apply<true>(bytes + done, Lookup(outTable, Widen(record + done, count)), count);
+    }
+    return;
+  }
+  for (size_t top = n; top > 0;) {
+    const size_t count = top >= kLanes ? kLanes : top;
+    top -= count;
+    Apply<false>(bytes + top, Lookup(outTable, Widen(record + top, count)), count);
   }
 }
 
