@@ -136,10 +136,10 @@ void BM_DecrittVector(benchmark::State& state) { DecrittInPlace(state, state.ran
 BENCHMARK(BM_DecrittVector)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CrittVectorLongPeriod(benchmark::State& state) { CrittInPlace(state, 64 * kMiB, state.range(0), kLongPeriodPass); }
-BENCHMARK(BM_CrittVectorLongPeriod)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DecrittVectorLongPeriod(benchmark::State& state) { DecrittInPlace(state, state.range(0), kLongPeriodPass); }
-BENCHMARK(BM_DecrittVectorLongPeriod)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CrittSToS(benchmark::State& state) {
   const std::string plain = Filler(64 * kMiB);

@@ -96,13 +96,11 @@ const wide::Kernels* KernelsOf(CipherPath path) {
   return nullptr;
 }
 
+// AVX-512 where the CPU has it, else the scalar path. The AVX2 kernels stay to be forced:
+// their look-ups are gathers, and measured on an AVX-512 CPU they ran two to three times
+// slower than the scalar path (crypt_bench BM_CrittVector*/1 against /0).
 CipherPath BestPath() {
-  static const CipherPath best = [] {
-    for (CipherPath path : {CipherPath::Avx512, CipherPath::Avx2}) {
-      if (KernelsOf(path) != nullptr) return path;
-    }
-    return CipherPath::Scalar;
-  }();
+  static const CipherPath best = KernelsOf(CipherPath::Avx512) != nullptr ? CipherPath::Avx512 : CipherPath::Scalar;
   return best;
 }
 

@@ -27,8 +27,8 @@ inline constexpr size_t kPumpInterval = 1001;
 // difference first, so a negative difference wraps onto the wheel.
 [[nodiscard]] int32_t SubMod(int32_t a, int32_t b, int32_t m);
 
-// Long inputs go through the kernels of the widest vector unit the CPU has, or through
-// scalar blocks; every path gives the same bytes.
+// Long inputs go through AVX-512 kernels where the CPU has them, or through scalar
+// blocks; AVX2 kernels can be forced. Every path gives the same bytes.
 enum class CipherPath { Scalar, Avx2, Avx512 };
 
 [[nodiscard]] bool CipherPathAvailable(CipherPath path);

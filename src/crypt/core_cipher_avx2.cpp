@@ -1,6 +1,7 @@
-// The long path's kernels on AVX2, for CPUs without AVX-512: the same running sums as
-// there, eight bytes at a time in 32-bit lanes, the look-ups gathered from the tables.
-// The last few bytes of a call (fewer than eight) take the scalar steps.
+// The long path's kernels on AVX2: the same running sums as on AVX-512, eight bytes at
+// a time in 32-bit lanes, the look-ups gathered from the tables. The last few bytes of a
+// call (fewer than eight) take the scalar steps. Only when forced: the gathers make them
+// slower than the scalar path (see BestPath in core_cipher.cpp).
 #include "crypt/core_cipher_wide.h"
 
 #if defined(__x86_64__)
@@ -130,27 +131,23 @@ VLM_KERNEL uint32_t Backward(uint8_t* bytes, const uint8_t* offsets, size_t n, c
   return t;
 }
 
-// Deciphering (subtracting) runs from the top down like the calls that bring its bytes,
-// so that the memory is read in one direction.
-template <bool kAdd>
-VLM_TARGET void Replay(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {
-  if (kAdd) {
-    size_t done = 0;
-    for (; done + kLanes <= n; done += kLanes) Apply<true>(bytes + done, Lookup(out, Widen(record + done)));
-    for (; done < n; ++done) bytes[done] = static_cast<uint8_t>(bytes[done] + out.words[record[done]]);
+// One look-up a byte with nothing to sum: gathering eight at a time is slower here than
+// the plain loads. Deciphering (subtracting) runs from the top down like the calls that
+// bring its bytes, so that the memory is read in one direction.
+void ReplayScalar(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out, bool add) {
+  if (add) {
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(bytes[i] + out.words[record[i]]);
     return;
   }
-  size_t top = n;
-  for (; top >= kLanes; top -= kLanes) Apply<false>(bytes + top - kLanes, Lookup(out, Widen(record + top - kLanes)));
-  while (top-- > 0) bytes[top] = static_cast<uint8_t>(bytes[top] - out.words[record[top]]);
+  for (size_t i = n; i-- > 0;) bytes[i] = static_cast<uint8_t>(bytes[i] - out.words[record[i]]);
 }
 
-VLM_KERNEL void ReplayAdd(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {
-  Replay<true>(bytes, record, n, out);
+void ReplayAdd(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {
+  ReplayScalar(bytes, record, n, out, true);
 }
 
-VLM_KERNEL void ReplaySubtract(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {
-  Replay<false>(bytes, record, n, out);
+void ReplaySubtract(uint8_t* bytes, const uint8_t* record, size_t n, const WordTable& out) {
+  ReplayScalar(bytes, record, n, out, false);
 }
 
 VLM_KERNEL void OffsetsForward(uint8_t* offsets, size_t n, const OffsetTables& tables, OffsetState& state) {

@@ -1,7 +1,7 @@
 #pragma once
 // The long path's kernels on vector units, chosen at run time by the CPU's features
-// (AVX-512 BW, else AVX2); the scalar blocks stay for every other CPU. Their output is
-// the scalar blocks' to the byte. Private workings of the core cipher.
+// (AVX-512 BW; the AVX2 ones only when forced); the scalar blocks stay for every other
+// CPU. Their output is the scalar blocks' to the byte. Private workings of the core cipher.
 #include <cstddef>
 #include <cstdint>
 
