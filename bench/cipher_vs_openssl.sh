@@ -37,13 +37,18 @@ for run in $(seq 1 "$runs"); do
   line="$run"
   if [ "$only" != container ]; then
   # Core cipher, 64 MiB, MB/s of CPU time (bytes_per_second is column 6 of the CSV).
-  "$bench" --benchmark_filter='BM_(Critt|Decritt)Vector/1$' --benchmark_format=csv 2>/dev/null >"$work/core.csv"
-  critt=$(figure "$work/core.csv" BM_CrittVector/1 6)
-  decritt=$(figure "$work/core.csv" BM_DecrittVector/1 6)
+  # The path the product picks on this CPU (argument -1), under the benchmark's password
+  # and under one whose t steps repeat only after about 8 MB.
+  "$bench" --benchmark_filter='BM_(Critt|Decritt)Vector(LongPeriod)?/-1$' --benchmark_format=csv 2>/dev/null >"$work/core.csv"
+  critt=$(figure "$work/core.csv" BM_CrittVector/-1 6)
+  decritt=$(figure "$work/core.csv" BM_DecrittVector/-1 6)
+  critt_long=$(figure "$work/core.csv" BM_CrittVectorLongPeriod/-1 6)
+  decritt_long=$(figure "$work/core.csv" BM_DecrittVectorLongPeriod/-1 6)
   # openssl speed reports 1000s of bytes per second of CPU time for 16 KiB blocks.
   aes=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 3 2>/dev/null | awk 'tolower($1) == "aes-256-ctr" {v = $NF} END {sub("k", "", v); print v * 1000}')
   line="$line critt_MBps $(awk -v v="$critt" 'BEGIN {print v / 1e6}') aes_MBps $(awk -v v="$aes" 'BEGIN {print v / 1e6}')"
   line="$line decritt_MBps $(awk -v v="$decritt" 'BEGIN {print v / 1e6}')"
+  line="$line critt_long_MBps $(awk -v v="$critt_long" 'BEGIN {print v / 1e6}') decritt_long_MBps $(awk -v v="$decritt_long" 'BEGIN {print v / 1e6}')"
   fi
   if [ "$only" != core ]; then
   # Container, one call each in a process of its own, so that the peak is the call's own.
@@ -67,12 +72,14 @@ field() { awk -v k="$1" '{for (i = 2; i < NF; i += 2) if ($i == k) print $(i + 1
 ratio() { awk -v a="$1" -v b="$2" '{for (i = 2; i < NF; i += 2) {v[$i] = $(i + 1)} print v[a] / v[b]}' "$results"; }
 echo
 printf '%-26s %s\n' figure "min / median / max"
-for k in critt_MBps decritt_MBps aes_MBps lock_s unlock_s enc_s dec_s lock_peak_MiB unlock_peak_MiB enc_peak_MiB; do
+for k in critt_MBps decritt_MBps critt_long_MBps decritt_long_MBps aes_MBps lock_s unlock_s enc_s dec_s lock_peak_MiB unlock_peak_MiB enc_peak_MiB; do
   if [ -n "$(field "$k")" ]; then printf '%-26s %s\n' "$k" "$(field "$k" | stats)"; fi
 done
 if [ "$only" != container ]; then
   printf '%-26s %s\n' "Critt / AES-CTR" "$(ratio critt_MBps aes_MBps | stats)"
   printf '%-26s %s\n' "Decritt / AES-CTR" "$(ratio decritt_MBps aes_MBps | stats)"
+  printf '%-26s %s\n' "Critt long period / AES" "$(ratio critt_long_MBps aes_MBps | stats)"
+  printf '%-26s %s\n' "Decritt long period / AES" "$(ratio decritt_long_MBps aes_MBps | stats)"
 fi
 if [ "$only" != core ]; then
   printf '%-26s %s\n' "LockFile / openssl enc" "$(ratio lock_s enc_s | stats)"

@@ -27,6 +27,10 @@ using vlm::CGenCrypt;
 
 constexpr size_t kMiB = 1024 * 1024;
 constexpr const char* kPass = "Benchmark-Password";
+// The t steps of the long path repeat after a period that depends on the password: 64516
+// bytes for kPass, about 8 MB for this one (among the longest), so its 64 MiB figures
+// show the cost of the bytes stepped one by one.
+constexpr const char* kLongPeriodPass = "Segreto-di-prova";
 
 std::string Filler(size_t length) {
   std::string text(length, '\0');
@@ -64,52 +68,78 @@ void BM_FreshCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshCopy)->Unit(benchmark::kMillisecond);
 
-// Critt of `length` bytes in place; `wide` picks the long path's blocks (wide where the
-// CPU has them, or scalar).
-void CrittInPlace(benchmark::State& state, size_t length, bool wide) {
+using vlm::crypt_detail::CipherPath;
+
+// The long path's kernels by the benchmark's argument: -1 the best this CPU has (what the
+// product runs), 2 AVX-512, 1 AVX2, 0 scalar. False (the benchmark skipped) where the CPU
+// lacks them.
+bool ForcePath(benchmark::State& state, int64_t which) {
+  if (which < 0) {
+    vlm::crypt_detail::UseCipherPath(std::nullopt);
+    return true;
+  }
+  const CipherPath path = which == 2 ? CipherPath::Avx512 : which == 1 ? CipherPath::Avx2 : CipherPath::Scalar;
+  if (!vlm::crypt_detail::CipherPathAvailable(path)) {
+    state.SkipWithError("this CPU lacks the vector unit");
+    return false;
+  }
+  vlm::crypt_detail::UseCipherPath(path);
+  return true;
+}
+
+// Critt of `length` bytes in place through the path `which` (see ForcePath).
+void CrittInPlace(benchmark::State& state, size_t length, int64_t which, const char* pass = kPass) {
   const vlm::crypt_detail::KeyTables& keys = Cipher().Keys();
-  vlm::crypt_detail::UseWideBlocks(wide);
+  if (!ForcePath(state, which)) return;
   std::vector<uint8_t> bytes(length, 0x5A);
   vlm::UniformRandomSource random;
   for (auto _ : state) {
-    std::string header = vlm::crypt_detail::Critt(bytes, kPass, keys, random, &NoEvents);
+    std::string header = vlm::crypt_detail::Critt(bytes, pass, keys, random, &NoEvents);
     benchmark::DoNotOptimize(header);
     benchmark::ClobberMemory();
   }
-  vlm::crypt_detail::UseWideBlocks(true);
+  vlm::crypt_detail::UseCipherPath(std::nullopt);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
 
-// Time per byte across the lengths, around the switch to the long path (16384) and its
-// first cycles: no length may cost more per byte than the one below the switch. The
-// second argument picks the long path's blocks: 1 wide (where the CPU has them), 0 scalar.
+// Time per byte across the lengths, around the switch to the long path (3072 with a vector
+// unit, 16384 without) and its first cycles: no length may cost more per byte than the
+// one below the switch. The second argument picks the path (see ForcePath).
 void BM_CrittLength(benchmark::State& state) {
-  CrittInPlace(state, static_cast<size_t>(state.range(0)), state.range(1) != 0);
+  CrittInPlace(state, static_cast<size_t>(state.range(0)), state.range(1));
   state.counters["ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CrittLength)
-    ->ArgsProduct({{1024, 4096, 16383, 16384, 32768, 65536, 262144, 1048576}, {1, 0}})
+    ->ArgsProduct({{64, 1024, 2048, 3071, 3072, 4096, 8192, 16383, 16384, 32768, 65536, 262144, 1048576}, {-1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 // The bare byte cipher on a vector, enciphered in place (the unit of every other figure).
-// The argument picks the long path's blocks: 1 wide (where the CPU has them), 0 scalar.
-void BM_CrittVector(benchmark::State& state) { CrittInPlace(state, 64 * kMiB, state.range(0) != 0); }
-BENCHMARK(BM_CrittVector)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// The argument picks the path (see ForcePath).
+void BM_CrittVector(benchmark::State& state) { CrittInPlace(state, 64 * kMiB, state.range(0)); }
+BENCHMARK(BM_CrittVector)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-void BM_DecrittVector(benchmark::State& state) {
+void DecrittInPlace(benchmark::State& state, int64_t which, const char* pass) {
   const vlm::crypt_detail::KeyTables& keys = Cipher().Keys();
-  vlm::crypt_detail::UseWideBlocks(state.range(0) != 0);
+  if (!ForcePath(state, which)) return;
   std::vector<uint8_t> bytes(64 * kMiB, 0x5A);
   const std::string header = "\x01\x02\x03\x04";
   for (auto _ : state) {
-    vlm::crypt_detail::Decritt(bytes, kPass, header, keys, &NoEvents);
+    vlm::crypt_detail::Decritt(bytes, pass, header, keys, &NoEvents);
     benchmark::ClobberMemory();
   }
-  vlm::crypt_detail::UseWideBlocks(true);
+  vlm::crypt_detail::UseCipherPath(std::nullopt);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_DecrittVector)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DecrittVector(benchmark::State& state) { DecrittInPlace(state, state.range(0), kPass); }
+BENCHMARK(BM_DecrittVector)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_CrittVectorLongPeriod(benchmark::State& state) { CrittInPlace(state, 64 * kMiB, state.range(0), kLongPeriodPass); }
+BENCHMARK(BM_CrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DecrittVectorLongPeriod(benchmark::State& state) { DecrittInPlace(state, state.range(0), kLongPeriodPass); }
+BENCHMARK(BM_DecrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CrittSToS(benchmark::State& state) {
   const std::string plain = Filler(64 * kMiB);

@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/ansi.h"
@@ -80,21 +81,40 @@ void BackwardShort(const StepTables& s, WheelState& w, uint8_t* bytes, size_t n)
   w = {h, u, c, t};
 }
 
-bool g_wideWanted = true;
+// The path forced by a test or benchmark; none picks the best the CPU has.
+std::optional<CipherPath> g_forcedPath;
 
-// Wide blocks pay off from about this many bytes: below, the vector unit's start-up after
-// an idle time costs more than it saves.
-constexpr size_t kWideInput = size_t{1} << 20;
+const wide::Kernels* KernelsOf(CipherPath path) {
+  switch (path) {
+    case CipherPath::Avx512:
+      return wide::Avx512Kernels();
+    case CipherPath::Avx2:
+      return wide::Avx2Kernels();
+    case CipherPath::Scalar:
+      break;
+  }
+  return nullptr;
+}
 
-bool WideBlocks(size_t length) { return g_wideWanted && length >= kWideInput && wide::Available(); }
+// AVX-512 where the CPU has it, else the scalar path. The AVX2 kernels stay to be forced:
+// their look-ups are gathers, and measured on an AVX-512 CPU they ran two to three times
+// slower than the scalar path (crypt_bench BM_CrittVector*/1 against /0).
+CipherPath BestPath() {
+  static const CipherPath best = KernelsOf(CipherPath::Avx512) != nullptr ? CipherPath::Avx512 : CipherPath::Scalar;
+  return best;
+}
+
+CipherPath PathInUse() { return g_forcedPath.value_or(BestPath()); }
 
 // Long inputs. The password wheel h and the KeyA wheel u do not depend on the random
 // start positions, and together they return to their start after P = 254 * 254 /
 // gcd(S, 254) bytes, S being the sum of the u steps over one turn of h. So the KeyB
 // position is c = k + o[i] (mod 254) with offsets o[] computed once for a cycle of a
 // multiple of P bytes and k fixed for a whole cycle: then each byte costs one table
-// step for t and the output look-up, the one serial chain left. The KeyC position t runs
+// step for t and the output look-up, the one serial chain left. On a vector unit the
+// kernels take whole runs of the cycle; the scalar blocks run the KeyC position t
 // unreduced through a block of bytes over a table repeated (kBlock + 1) times.
+// Deciphering stores its offsets in the order of the bytes: the top byte's last.
 class CycleStream {
  public:
   static constexpr size_t kBlock = 64;
@@ -104,15 +124,21 @@ class CycleStream {
   CycleStream(const StepTables& s, const WheelState& start, size_t length, bool forward)
       : steps_(s),
         forward_(forward),
-        wide_(WideBlocks(length)),
+        kernels_(KernelsOf(PathInUse())),
+        length_(length),
         cycle_(CycleLength(s)),
-        outK_(kW * (kBlock + 1)),
         k_(start.c),
         t_(start.t) {
-    for (size_t i = 0; i < outK_.size(); i += kW) {
-      std::copy(s.outK.begin(), s.outK.end(), outK_.begin() + static_cast<ptrdiff_t>(i));
+    if (kernels_ != nullptr) {
+      std::copy(s.outK.begin(), s.outK.end(), wideOut_.words);
+      std::copy(s.incU.begin(), s.incU.end(), offsetTables_.incU.words);
+      std::copy(s.keyA.begin(), s.keyA.end(), offsetTables_.keyA.words);
+    } else {
+      outK_.resize(kW * (kBlock + 1));
+      for (size_t i = 0; i < outK_.size(); i += kW) {
+        std::copy(s.outK.begin(), s.outK.end(), outK_.begin() + static_cast<ptrdiff_t>(i));
+      }
     }
-    if (wide_) std::copy(s.outK.begin(), s.outK.end(), wideOut_.words);
     // Offsets for the bytes there are, at most one cycle, made as the first cycle runs:
     // made ahead they would cost a pass of their own over the first cycle.
     offsetCount_ = std::min(length, cycle_);
@@ -125,21 +151,25 @@ class CycleStream {
   // Enciphers the next n bytes.
   void Forward(uint8_t* bytes, size_t n) {
     while (n > 0) {
-      if (const size_t wide = WideBytes(n); wide > 0) {
-        for (size_t done = 0; done < wide; done += kBlock) {
-          t_ = wide::ForwardBlock(bytes + done, offsets_.data() + pos_ + done, wideSteps_, wideOut_, t_);
-        }
-        EndOfBlock(wide);
-        bytes += wide;
-        n -= wide;
-        continue;
-      }
-      const size_t m = std::min({n, kBlock, offsetCount_ - pos_});
-      MakeOffsets(pos_ + m);
-      if (m == kBlock) {
-        ForwardBlock<true>(bytes, m);
+      size_t m = std::min(n, offsetCount_ - pos_);
+      if (phase_ == Phase::Replay) {
+        const uint8_t* record = record_.data() + recordPos_;
+        kernels_->replayAdd(bytes, record, m, rotatedOut_);
+        t_ = AddW(record[m - 1], shift_);
+        EndOfBlock(m);
+      } else if (kernels_ != nullptr) {
+        MakeOffsets(pos_ + m);
+        uint8_t* record = phase_ == Phase::Record ? record_.data() + recordPos_ : nullptr;
+        t_ = kernels_->forward(bytes, offsets_.data() + pos_, m, wideSteps_, wideOut_, t_, record);
+        EndOfBlock(m);
       } else {
-        ForwardBlock<false>(bytes, m);
+        m = std::min(m, kBlock);
+        MakeOffsets(pos_ + m);
+        if (m == kBlock) {
+          ForwardBlock<true>(bytes, m);
+        } else {
+          ForwardBlock<false>(bytes, m);
+        }
       }
       bytes += m;
       n -= m;
@@ -149,22 +179,27 @@ class CycleStream {
   // Deciphers the n bytes below those done so far, bytes[n - 1] first.
   void Backward(uint8_t* bytes, size_t n) {
     while (n > 0) {
-      if (const size_t wide = WideBytes(n); wide > 0) {
-        n -= wide;
-        for (size_t done = 0; done < wide; done += kBlock) {
-          t_ = wide::BackwardBlock(bytes + n + wide - done - kBlock, offsets_.data() + pos_ + done, wideSteps_,
-                                   wideOut_, t_);
-        }
-        EndOfBlock(wide);
-        continue;
-      }
-      const size_t m = std::min({n, kBlock, offsetCount_ - pos_});
-      MakeOffsets(pos_ + m);
-      n -= m;
-      if (m == kBlock) {
-        BackwardBlock<true>(bytes + n, m);
+      size_t m = std::min(n, offsetCount_ - pos_);
+      if (phase_ == Phase::Replay) {
+        n -= m;
+        kernels_->replaySubtract(bytes + n, record_.data() + record_.size() - recordPos_ - m, m, rotatedOut_);
+        EndOfBlock(m);
+      } else if (kernels_ != nullptr) {
+        MakeOffsets(pos_ + m);
+        n -= m;
+        uint8_t* record = phase_ == Phase::Record ? record_.data() + record_.size() - recordPos_ - m : nullptr;
+        t_ = kernels_->backward(bytes + n, offsets_.data() + offsetCount_ - pos_ - m, m, wideSteps_, wideOut_, t_,
+                                record);
+        EndOfBlock(m);
       } else {
-        BackwardBlock<false>(bytes + n, m);
+        m = std::min(m, kBlock);
+        MakeOffsets(pos_ + m);
+        n -= m;
+        if (m == kBlock) {
+          BackwardBlock<true>(bytes + n, m);
+        } else {
+          BackwardBlock<false>(bytes + n, m);
+        }
       }
     }
   }
@@ -200,9 +235,23 @@ class CycleStream {
   }
 
   // Forward: o[i] = KeyA steps of bytes 0..i (c after byte i is k + o[i]). Backward:
-  // o[i] = KeyA steps undone before byte top - i (c there is k - o[i]). Made up to `count`.
+  // o[i] = KeyA steps undone before byte top - i (c there is k - o[i]), stored at
+  // offsets_[offsetCount_ - 1 - i]. Made up to `count`.
   void MakeOffsets(size_t count) {
     if (count <= made_) return;
+    if (kernels_ != nullptr) {
+      wide::OffsetState state{genH_, genU_, cycleTurn_};
+      if (forward_) {
+        kernels_->offsetsForward(offsets_.data() + made_, count - made_, offsetTables_, state);
+      } else {
+        kernels_->offsetsBackward(offsets_.data() + offsetCount_ - made_, count - made_, offsetTables_, state);
+      }
+      genH_ = state.h;
+      genU_ = state.u;
+      cycleTurn_ = state.o;
+      made_ = count;
+      return;
+    }
     uint32_t h = genH_, u = genU_, o = cycleTurn_;
     if (forward_) {
       for (size_t i = made_; i < count; ++i) {
@@ -213,7 +262,7 @@ class CycleStream {
       }
     } else {
       for (size_t i = made_; i < count; ++i) {
-        offsets_[i] = static_cast<uint8_t>(o);
+        offsets_[offsetCount_ - 1 - i] = static_cast<uint8_t>(o);
         o = AddW(o, steps_.keyA[u]);
         u = SubW(u, steps_.incU[h]);
         h = h == 0 ? kW - 1 : h - 1;
@@ -228,24 +277,40 @@ class CycleStream {
   // shifted_[x] is the t step at KeyB position k + x (forward) or k - x (backward).
   void MakeShiftedSteps() {
     for (uint32_t x = 0; x < kW; ++x) shifted_[x] = steps_.incT[forward_ ? AddW(k_, x) : SubW(k_, x)];
-    if (wide_) std::copy(shifted_.begin(), shifted_.end(), wideSteps_.words);
-  }
-
-  // How many of the next n bytes go through the wide block: whole blocks up to the end
-  // of the cycle, their offsets made first.
-  size_t WideBytes(size_t n) {
-    if (!wide_) return 0;
-    const size_t wide = std::min(n, offsetCount_ - pos_) / kBlock * kBlock;
-    MakeOffsets(pos_ + wide);
-    return wide;
+    if (kernels_ != nullptr) std::copy(shifted_.begin(), shifted_.end(), wideSteps_.words);
   }
 
   void EndOfBlock(size_t m) {
+    done_ += m;
     pos_ += m;
+    if (phase_ != Phase::Direct) {
+      recordPos_ += m;
+      if (recordPos_ == record_.size()) {
+        // A whole period: every position from here on is the one a period back, moved on
+        // by the period's turn.
+        if (phase_ == Phase::Record) periodTurn_ = SubW(t_, recordStartT_);
+        phase_ = Phase::Replay;
+        recordPos_ = 0;
+        shift_ = AddW(shift_, periodTurn_);
+        for (uint32_t x = 0; x < kW; ++x) rotatedOut_.words[x] = steps_.outK[AddW(x, shift_)];
+      }
+    }
     if (pos_ < offsetCount_) return;
     pos_ = 0;
     k_ = forward_ ? AddW(k_, cycleTurn_) : SubW(k_, cycleTurn_);
-    MakeShiftedSteps();
+    if (phase_ != Phase::Replay) MakeShiftedSteps();
+    if (kernels_ != nullptr && phase_ == Phase::Direct && done_ == cycle_) StartRecording();
+  }
+
+  // After the first cycle: the KeyB start k of a cycle comes back after 254 / gcd(turn,
+  // 254) cycles, and with it the whole sequence of t steps. When more than such a period
+  // is left, its t positions are recorded, and the rest takes one look-up a byte.
+  void StartRecording() {
+    const size_t period = cycle_ * (kW / std::gcd(cycleTurn_, kW));
+    if (length_ - done_ <= period) return;
+    record_.resize(period);
+    phase_ = Phase::Record;
+    recordStartT_ = t_;
   }
 
   template <bool kFull>
@@ -270,13 +335,14 @@ class CycleStream {
   template <bool kFull>
   void BackwardBlock(uint8_t* bytes, size_t m) {
     const size_t count = kFull ? kBlock : m;
-    const uint8_t* offsets = offsets_.data() + pos_;
+    const uint8_t* offsets = offsets_.data() + offsetCount_ - pos_ - count;
     const uint8_t* outK = outK_.data();
     uint32_t t = t_ + kW * kBlock;
     uint8_t stream[kBlock];
 #pragma GCC unroll 16
-    for (size_t j = 0; j < count; ++j) {
-      stream[count - 1 - j] = outK[t];
+    for (size_t i = 0; i < count; ++i) {
+      const size_t j = count - 1 - i;
+      stream[j] = outK[t];
       t -= shifted_[offsets[j]];
     }
     for (size_t j = 0; j < count; ++j) bytes[j] = static_cast<uint8_t>(bytes[j] - stream[j]);
@@ -286,9 +352,21 @@ class CycleStream {
 
   const StepTables& steps_;
   bool forward_;
-  bool wide_;
+  const wide::Kernels* kernels_;  // none: the scalar blocks
+  // Direct: every byte stepped. Record: the same, its t kept. Replay: t from the record.
+  enum class Phase { Direct, Record, Replay };
+  Phase phase_ = Phase::Direct;
+  size_t length_;
+  size_t done_ = 0;
+  std::vector<uint8_t> record_;  // forward: t after each byte; backward: t before it, in the order of the bytes
+  size_t recordPos_ = 0;
+  uint32_t recordStartT_ = 0;
+  uint32_t periodTurn_ = 0;
+  uint32_t shift_ = 0;
+  wide::WordTable rotatedOut_;
   wide::WordTable wideSteps_;
   wide::WordTable wideOut_;
+  wide::OffsetTables offsetTables_;
   size_t cycle_;
   std::vector<uint8_t> outK_;
   std::vector<uint8_t> offsets_;
@@ -305,8 +383,14 @@ class CycleStream {
   size_t pos_ = 0;
 };
 
-// Below this many bytes preparing a cycle costs more than it saves.
+// Below this many bytes preparing a cycle costs more than it saves: with scalar
+// offsets, made one byte at a time, that is most of a cycle; vector kernels make them
+// as fast as they use them, and pay off from about 3 KiB (measured: crypt_bench
+// BM_CrittLength, the vector path against the short one at 2, 3 and 4 KiB).
 constexpr size_t kLongInput = 16384;
+constexpr size_t kLongInputWide = 3072;
+
+size_t LongInput() { return PathInUse() == CipherPath::Scalar ? kLongInput : kLongInputWide; }
 
 // Events run after the bytes 1, 1002, 2003, ...: `process(begin, end)` covers the
 // bytes between two such points in order.
@@ -344,9 +428,14 @@ void BackwardSegments(size_t n, EventPump pump, Process process) {
 
 }  // namespace
 
-void UseWideBlocks(bool wanted) { g_wideWanted = wanted; }
+bool CipherPathAvailable(CipherPath path) { return path == CipherPath::Scalar || KernelsOf(path) != nullptr; }
 
-bool WideBlocksInUse(size_t length) { return WideBlocks(length); }
+void UseCipherPath(std::optional<CipherPath> path) {
+  if (path && !CipherPathAvailable(*path)) Raise(err::InvalidCall);
+  g_forcedPath = path;
+}
+
+CipherPath CipherPathInUse() { return PathInUse(); }
 
 std::string DigitHash(std::string_view text, int32_t n, std::string_view table) {
   if (n > kMaxHashLength) Raise(err::Overflow);
@@ -356,9 +445,13 @@ std::string DigitHash(std::string_view text, int32_t n, std::string_view table) 
   const auto code = [&text](size_t position) { return static_cast<size_t>(static_cast<uint8_t>(text[position - 1])); };
   const size_t tableLength = table.size();
   std::string result(static_cast<size_t>(n), '\0');
-  // Every value of pos mod length, so the serial chain below has no division.
+  // Every value of pos mod length, so the serial chain below has no division (nor this
+  // loop: a division per entry was most of a short call's time).
   std::vector<uint32_t> posModLength(tableLength);
-  for (size_t p = 0; p < tableLength; ++p) posModLength[p] = static_cast<uint32_t>(p % length);
+  for (size_t p = 0, rest = 0; p < tableLength; ++p) {
+    posModLength[p] = static_cast<uint32_t>(rest);
+    rest = rest + 1 == length ? 0 : rest + 1;
+  }
   // a stays within 0..255 and pos below the table's length, so a few subtractions reduce
   // pos + code + a.
   size_t a = code(length) % (length + 1);
@@ -386,7 +479,7 @@ std::string Critt(std::span<uint8_t> bytes, std::string_view pass, const KeyTabl
   const uint32_t r1 = random.StartPosition();
   const uint32_t r2 = random.StartPosition();
   WheelState w{(steps.g / 2) % kW, static_cast<uint32_t>((bytes.size() - 1) % kW), r1 % kW, r2 % kW};
-  if (bytes.size() < kLongInput) {
+  if (bytes.size() < LongInput()) {
     ForwardSegments(bytes.size(), pump,
                     [&](size_t begin, size_t end) { ForwardShort(steps, w, bytes.data() + begin, end - begin); });
   } else {
@@ -406,7 +499,7 @@ void Decritt(std::span<uint8_t> bytes, std::string_view pass, std::string_view h
   WheelState w{static_cast<uint8_t>(header[0]), static_cast<uint8_t>(header[1]), static_cast<uint8_t>(header[2]),
                static_cast<uint8_t>(header[3])};
   if (w.h >= kW || w.u >= kW || w.c >= kW || w.t >= kW) Raise(err::SubscriptOutOfRange);
-  if (bytes.size() < kLongInput) {
+  if (bytes.size() < LongInput()) {
     BackwardSegments(bytes.size(), pump,
                      [&](size_t begin, size_t end) { BackwardShort(steps, w, bytes.data() + begin, end - begin); });
   } else {

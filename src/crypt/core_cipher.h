@@ -3,6 +3,7 @@
 // private workings, kept here so that tests can reach them.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,11 +27,15 @@ inline constexpr size_t kPumpInterval = 1001;
 // difference first, so a negative difference wraps onto the wheel.
 [[nodiscard]] int32_t SubMod(int32_t a, int32_t b, int32_t m);
 
-// Long inputs (a mebibyte and more) go through wide vector blocks when the CPU has them;
-// off, they take the scalar blocks (the same bytes). For tests and benchmarks that
-// compare the two.
-void UseWideBlocks(bool wanted);
-[[nodiscard]] bool WideBlocksInUse(size_t length);
+// Long inputs go through AVX-512 kernels where the CPU has them, or through scalar
+// blocks; AVX2 kernels can be forced. Every path gives the same bytes.
+enum class CipherPath { Scalar, Avx2, Avx512 };
+
+[[nodiscard]] bool CipherPathAvailable(CipherPath path);
+// Forces a path the CPU has (error 5 otherwise), for tests and benchmarks that compare
+// them; none goes back to the best one.
+void UseCipherPath(std::optional<CipherPath> path);
+[[nodiscard]] CipherPath CipherPathInUse();
 
 // Enciphers `bytes` in place under `pass` and returns the four-character header (the
 // final positions h, u, c, t). Returns an empty header, leaving `bytes` unchanged, when

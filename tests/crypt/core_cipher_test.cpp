@@ -28,15 +28,36 @@ size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
   return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
 }
 
-// Both ways of the long path, the wide blocks (where the CPU has them) and the scalar ones.
-const bool kWideWays[] = {true, false};
+using crypt_detail::CipherPath;
 
-class WideBlocks {
+// Every path of the long inputs this CPU has: the scalar one always, the vector ones
+// where the CPU has their units.
+std::vector<CipherPath> AvailablePaths() {
+  std::vector<CipherPath> paths;
+  for (CipherPath path : {CipherPath::Scalar, CipherPath::Avx2, CipherPath::Avx512}) {
+    if (crypt_detail::CipherPathAvailable(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+const char* PathName(CipherPath path) {
+  switch (path) {
+    case CipherPath::Scalar:
+      return "scalar";
+    case CipherPath::Avx2:
+      return "AVX2";
+    case CipherPath::Avx512:
+      return "AVX-512";
+  }
+  return "?";
+}
+
+class ForcedPath {
  public:
-  explicit WideBlocks(bool wanted) { crypt_detail::UseWideBlocks(wanted); }
-  ~WideBlocks() { crypt_detail::UseWideBlocks(true); }
-  WideBlocks(const WideBlocks&) = delete;
-  WideBlocks& operator=(const WideBlocks&) = delete;
+  explicit ForcedPath(CipherPath path) { crypt_detail::UseCipherPath(path); }
+  ~ForcedPath() { crypt_detail::UseCipherPath(std::nullopt); }
+  ForcedPath(const ForcedPath&) = delete;
+  ForcedPath& operator=(const ForcedPath&) = delete;
 };
 
 class CoreCipher : public ::testing::Test {
@@ -93,17 +114,17 @@ TEST(SubMod, IsTheNonNegativeRemainder) {
   }
 }
 
-// Lengths around the block size, the event mark, the switch to the long-input way and its
-// cycles (16384 bytes up to about 81000, depending on the password), and the wide blocks
-// (from a mebibyte).
-const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,     254,    255,    999,    1000,
-                                      1001,  1002,  1003,  2004,  2005,  16383,  16384,  16385,  16417,  65536,
-                                      100003, 262147, 1048576 + 4099};
+// Lengths around the block size, the event mark, the switch to the long-input way (3072
+// bytes with a vector unit, 16384 without) and its cycles (16384 bytes up to about 81000,
+// depending on the password), and beyond a mebibyte.
+const std::vector<size_t> kLengths = {1,     2,     3,     31,    32,    33,    254,   255,    999,    1000,
+                                      1001,  1002,  1003,  2004,  2005,  3071,  3072,  16383,  16384,  16385,
+                                      16417, 65536, 100003, 262147, 1048576 + 4099};
 
 TEST_F(CoreCipher, EnciphersExactlyLikeTheLiteralRules) {
-  for (const bool wide : kWideWays) {
-    const WideBlocks way(wide);
-    SCOPED_TRACE(wide ? "wide blocks" : "scalar blocks");
+  for (const CipherPath path : AvailablePaths()) {
+    const ForcedPath way(path);
+    SCOPED_TRACE(PathName(path));
     std::mt19937 pick(7);
     for (size_t length : kLengths) {
       for (const std::string& pass :
@@ -127,9 +148,9 @@ TEST_F(CoreCipher, EnciphersExactlyLikeTheLiteralRules) {
 }
 
 TEST_F(CoreCipher, DeciphersExactlyLikeTheLiteralRulesFromAnyHeader) {
-  for (const bool wide : kWideWays) {
-    const WideBlocks way(wide);
-    SCOPED_TRACE(wide ? "wide blocks" : "scalar blocks");
+  for (const CipherPath path : AvailablePaths()) {
+    const ForcedPath way(path);
+    SCOPED_TRACE(PathName(path));
     std::mt19937 pick(11);
     for (size_t length : kLengths) {
       // Several passwords: the digits of some repeat with a short period, which can hide a misplaced wheel.
@@ -141,6 +162,62 @@ TEST_F(CoreCipher, DeciphersExactlyLikeTheLiteralRulesFromAnyHeader) {
         Decritt(fast, pass, header, keys_, nullptr);
         test::ReferenceDecritt(literal, pass, header, reference_);
         ASSERT_EQ(FirstDifference(fast, literal), fast.size()) << "length " << length;
+      }
+    }
+  }
+}
+
+// Every vector path against the scalar one, both ways, at the lengths where a path
+// changes its course: the switch to the long inputs (3072 with a vector unit, 16384
+// without), the vector groups (8 and 32 bytes), the event marks, the cycle ends, and the
+// end of the recorded period after which t is read back (the passwords' periods differ:
+// "Benchmark-Password" turns its cycle of 32258 bytes twice in a period, "abc" once in
+// 64516, "chiave" its cycle of 16764 bytes 127 times).
+TEST_F(CoreCipher, EveryVectorPathGivesTheScalarBytes) {
+  struct Case {
+    std::string pass;
+    std::vector<size_t> lengths;
+  };
+  const std::vector<Case> cases = {
+      {"Benchmark-Password",
+       {1, 7, 8, 9, 31, 32, 33, 1001, 1002, 1003, 2004, 3071, 3072, 3073, 3079, 3080, 3103, 3104, 3105, 16383, 16384, 16385,
+        32257, 32258, 32259, 32258 + 64516 - 1, 32258 + 64516, 32258 + 64516 + 1, 32258 + 64516 + 33,
+        32258 + 2 * 64516 + 1, 32258 + 3 * 64516 + 1001}},
+      {"abc", {64515, 64516, 64517, 2 * 64516, 2 * 64516 + 1, 2 * 64516 + 31, 3 * 64516 + 1}},
+      {"chiave", {16763, 16764, 16765, 16764 + 2129028 - 1, 16764 + 2129028 + 1, 16764 + 2129028 + 1000}},
+  };
+  const std::vector<CipherPath> vectorPaths = [] {
+    std::vector<CipherPath> paths = AvailablePaths();
+    paths.erase(paths.begin());  // the scalar path, the one compared against
+    return paths;
+  }();
+  std::mt19937 pick(5);
+  for (const Case& c : cases) {
+    for (size_t length : c.lengths) {
+      const auto r1 = static_cast<uint8_t>(pick() % 255);
+      const auto r2 = static_cast<uint8_t>(pick() % 255);
+      const std::string header = {static_cast<char>(pick() % 254), static_cast<char>(pick() % 254),
+                                  static_cast<char>(pick() % 254), static_cast<char>(pick() % 254)};
+      const std::vector<uint8_t> plain = Bytes(EveryByte(length, static_cast<uint8_t>(length)));
+      std::vector<uint8_t> enciphered = plain, deciphered = plain;
+      std::string enciphering;
+      {
+        const ForcedPath scalar(CipherPath::Scalar);
+        SequenceRandomSource random({r1, r2});
+        enciphering = Critt(enciphered, c.pass, keys_, random, nullptr);
+        Decritt(deciphered, c.pass, header, keys_, nullptr);
+      }
+      for (const CipherPath path : vectorPaths) {
+        const ForcedPath way(path);
+        std::vector<uint8_t> forward = plain, backward = plain;
+        SequenceRandomSource random({r1, r2});
+        ASSERT_EQ(Critt(forward, c.pass, keys_, random, nullptr), enciphering)
+            << PathName(path) << " length " << length << " pass " << c.pass;
+        ASSERT_EQ(FirstDifference(forward, enciphered), length) << PathName(path) << " length " << length;
+        Decritt(backward, c.pass, header, keys_, nullptr);
+        ASSERT_EQ(FirstDifference(backward, deciphered), length) << PathName(path) << " length " << length;
+        Decritt(forward, c.pass, enciphering, keys_, nullptr);
+        ASSERT_EQ(FirstDifference(forward, plain), length) << PathName(path) << " length " << length;
       }
     }
   }
