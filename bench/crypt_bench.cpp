@@ -71,14 +71,14 @@ BENCHMARK(BM_FreshCopy)->Unit(benchmark::kMillisecond);
 using vlm::crypt_detail::CipherPath;
 
 // The long path's kernels by the benchmark's argument: -1 the best this CPU has (what the
-// product runs), 2 AVX-512, 1 AVX2, 0 scalar. False (the benchmark skipped) where the CPU
+// product runs), 2 AVX-512, 0 scalar. False (the benchmark skipped) where the CPU
 // lacks them.
 bool ForcePath(benchmark::State& state, int64_t which) {
   if (which < 0) {
     vlm::crypt_detail::UseCipherPath(std::nullopt);
     return true;
   }
-  const CipherPath path = which == 2 ? CipherPath::Avx512 : which == 1 ? CipherPath::Avx2 : CipherPath::Scalar;
+  const CipherPath path = which == 2 ? CipherPath::Avx512 : CipherPath::Scalar;
   if (!vlm::crypt_detail::CipherPathAvailable(path)) {
     state.SkipWithError("this CPU lacks the vector unit");
     return false;
@@ -117,7 +117,7 @@ BENCHMARK(BM_CrittLength)
 // The bare byte cipher on a vector, enciphered in place (the unit of every other figure).
 // The argument picks the path (see ForcePath).
 void BM_CrittVector(benchmark::State& state) { CrittInPlace(state, 64 * kMiB, state.range(0)); }
-BENCHMARK(BM_CrittVector)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrittVector)->Arg(-1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void DecrittInPlace(benchmark::State& state, int64_t which, const char* pass) {
   const vlm::crypt_detail::KeyTables& keys = Cipher().Keys();
@@ -133,13 +133,13 @@ void DecrittInPlace(benchmark::State& state, int64_t which, const char* pass) {
 }
 
 void BM_DecrittVector(benchmark::State& state) { DecrittInPlace(state, state.range(0), kPass); }
-BENCHMARK(BM_DecrittVector)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecrittVector)->Arg(-1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CrittVectorLongPeriod(benchmark::State& state) { CrittInPlace(state, 64 * kMiB, state.range(0), kLongPeriodPass); }
-BENCHMARK(BM_CrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DecrittVectorLongPeriod(benchmark::State& state) { DecrittInPlace(state, state.range(0), kLongPeriodPass); }
-BENCHMARK(BM_DecrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecrittVectorLongPeriod)->Arg(-1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_CrittSToS(benchmark::State& state) {
   const std::string plain = Filler(64 * kMiB);

@@ -88,17 +88,13 @@ const wide::Kernels* KernelsOf(CipherPath path) {
   switch (path) {
     case CipherPath::Avx512:
       return wide::Avx512Kernels();
-    case CipherPath::Avx2:
-      return wide::Avx2Kernels();
     case CipherPath::Scalar:
       break;
   }
   return nullptr;
 }
 
-// AVX-512 where the CPU has it, else the scalar path. The AVX2 kernels stay to be forced:
-// their look-ups are gathers, and measured on an AVX-512 CPU they ran two to three times
-// slower than the scalar path (crypt_bench BM_CrittVector*/1 against /0).
+// AVX-512 where the CPU has it, else the scalar path.
 CipherPath BestPath() {
   static const CipherPath best = KernelsOf(CipherPath::Avx512) != nullptr ? CipherPath::Avx512 : CipherPath::Scalar;
   return best;

@@ -28,8 +28,9 @@ inline constexpr size_t kPumpInterval = 1001;
 [[nodiscard]] int32_t SubMod(int32_t a, int32_t b, int32_t m);
 
 // Long inputs go through AVX-512 kernels where the CPU has them, or through scalar
-// blocks; AVX2 kernels can be forced. Every path gives the same bytes.
-enum class CipherPath { Scalar, Avx2, Avx512 };
+// blocks. Both give the same bytes. (AVX2 kernels, whose look-ups are gathers, measured
+// two to three times slower than the scalar blocks, so there are none.)
+enum class CipherPath { Scalar, Avx512 };
 
 [[nodiscard]] bool CipherPathAvailable(CipherPath path);
 // Forces a path the CPU has (error 5 otherwise), for tests and benchmarks that compare

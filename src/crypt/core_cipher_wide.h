@@ -1,7 +1,6 @@
 #pragma once
-// The long path's kernels on vector units, chosen at run time by the CPU's features
-// (AVX-512 BW; the AVX2 ones only when forced); the scalar blocks stay for every other
-// CPU. Their output is the scalar blocks' to the byte. Private workings of the core cipher.
+// The long path's kernels on the vector unit, chosen at run time by the CPU's features
+// (AVX-512 BW); the scalar blocks stay for every other CPU. Their output is the scalar blocks' to the byte. Private workings of the core cipher.
 #include <cstddef>
 #include <cstdint>
 
@@ -45,6 +44,5 @@ struct Kernels {
 
 // The kernels of each vector unit, or null where this CPU (or build) lacks it.
 [[nodiscard]] const Kernels* Avx512Kernels();
-[[nodiscard]] const Kernels* Avx2Kernels();
 
 }  // namespace vlm::crypt_detail::wide

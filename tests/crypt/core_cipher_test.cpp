@@ -34,7 +34,7 @@ using crypt_detail::CipherPath;
 // where the CPU has their units.
 std::vector<CipherPath> AvailablePaths() {
   std::vector<CipherPath> paths;
-  for (CipherPath path : {CipherPath::Scalar, CipherPath::Avx2, CipherPath::Avx512}) {
+  for (CipherPath path : {CipherPath::Scalar, CipherPath::Avx512}) {
     if (crypt_detail::CipherPathAvailable(path)) paths.push_back(path);
   }
   return paths;
@@ -44,8 +44,6 @@ const char* PathName(CipherPath path) {
   switch (path) {
     case CipherPath::Scalar:
       return "scalar";
-    case CipherPath::Avx2:
-      return "AVX2";
     case CipherPath::Avx512:
       return "AVX-512";
   }
