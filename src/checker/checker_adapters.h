@@ -27,6 +27,7 @@ class UsersStore final : public StorePort {
   [[nodiscard]] int32_t UnlockFile() override { return users_.UnlockFile(); }
   int32_t LockFile() override { return users_.LockFile(); }
   int32_t GetData() override { return users_.GetData(); }
+  [[nodiscard]] bool LockRefused() override { return users_.LockRefused(); }
 
  private:
   CUsers& users_;

@@ -81,20 +81,27 @@ void CUsers::Constructor(bool /*fLockOnMe*/) { lockOnMe_ = true; }
 
 int32_t CUsers::LockFile() {
   if (!lockOnMe_ || lock_.IsOpen()) return 0;
+  lockRefused_ = false;
   try {
     if (!KorCommon::FileExists(storePath_)) return 0;
     platform::File held;
     if (platform::OpenFile(storePath_, platform::Access::Read, platform::Share::Read,
                            platform::Disposition::OpenExisting, held) == err::Ok) {
       lock_ = std::move(held);
+    } else {
+      lockRefused_ = true;
     }
   } catch (...) {
+    lockRefused_ = true;
   }
   return 0;
 }
 
 int32_t CUsers::UnlockFile() {
-  if (lockOnMe_) lock_.Close();
+  if (lockOnMe_) {
+    lock_.Close();
+    lockRefused_ = false;
+  }
   return 0;
 }
 

@@ -67,6 +67,10 @@ class CUsers {
   [[nodiscard]] bool LockOnMe() const noexcept { return lockOnMe_; }
   // True while this object holds the store open with the deny-write lock.
   [[nodiscard]] bool HoldsLock() const noexcept { return lock_.IsOpen(); }
+  // True when the last LockFile found the store but could not take its lock (another
+  // program had it open with write access for a moment): LockFile reports nothing, so a
+  // guard that must hold the store asks here and tries again.
+  [[nodiscard]] bool LockRefused() const noexcept { return lockRefused_ && !lock_.IsOpen(); }
 
   // With LockOnMe: takes the deny-write lock when the store exists (nothing when held
   // already). Always 0; failures are ignored.
@@ -216,6 +220,7 @@ class CUsers {
   int32_t loadDamage_ = 0;  // the number of the last load's damage (0: none)
   bool lockOnMe_ = false;
   platform::File lock_;
+  bool lockRefused_ = false;
 };
 
 }  // namespace vlm

@@ -45,7 +45,9 @@ class FakeChannel final : public ChannelPort {
   bool failing = false;
 };
 
-// The user store: records every call; UnlockFile fails (70, file in use) as often as asked.
+// The user store: records every call; UnlockFile fails (70, file in use) as often as
+// asked, and the lock is refused (reporting nothing, as the real store does) as often as
+// asked, by LockFile or by the lock GetData takes again.
 class FakeStore final : public StorePort {
  public:
   void LockOnMe(bool on) override { journal.push_back(on ? "LockOnMe(true)" : "LockOnMe(false)"); }
@@ -59,22 +61,30 @@ class FakeStore final : public StorePort {
   }
   int32_t LockFile() override {
     journal.push_back("LockFile");
-    if (lockRefusals > 0) {
-      --lockRefusals;
-      return 70;
-    }
+    refused = TakeRefusal(lockRefusals);
     return 0;
   }
   int32_t GetData() override {
     journal.push_back("GetData");
     if (duringGetData) duringGetData();
+    refused = TakeRefusal(reloadLockRefusals) || TakeRefusal(lockRefusals);  // its own lock again
     return 0;
   }
+  [[nodiscard]] bool LockRefused() override { return refused; }
 
   Journal journal;
   int unlockFailures = 0;
   int lockRefusals = 0;
+  int reloadLockRefusals = 0;
   std::function<void()> duringGetData;
+
+ private:
+  static bool TakeRefusal(int& left) {
+    if (left == 0) return false;
+    --left;
+    return true;
+  }
+  bool refused = false;
 };
 
 class FakeShellLog final : public ShellLogSwitch {
@@ -181,14 +191,20 @@ TEST_F(CheckerTick, UnlockPleaseHandsOverThenTheNextTickTakesTheStoreBack) {
 
 // Another program had the store open for a moment when the checker took it: the channel
 // says the checker holds it, and the lock is asked again at every tick until it holds.
+// The lock GetData takes again after reading may be the one refused.
 TEST_F(CheckerTick, ALockRefusedWhenTheStoreIsTakenIsAskedAgainUntilItHolds) {
-  store_.lockRefusals = 2;
-  loop_.Tick();
-  EXPECT_EQ(channel_.value, channel::kGLockCk);
-  for (int tick = 0; tick < 3; ++tick) {
-    store_.journal.clear();
+  for (const bool byReload : {false, true}) {
+    SCOPED_TRACE(byReload ? "refused after reading" : "refused when taken");
+    channel_.value = channel::kFree;
+    (byReload ? store_.reloadLockRefusals : store_.lockRefusals) = byReload ? 1 : 3;
     loop_.Tick();
-    EXPECT_EQ(store_.journal, (tick < 2 ? Journal{"LockFile"} : Journal{})) << tick;
+    EXPECT_EQ(channel_.value, channel::kGLockCk);
+    const int refusedTicks = byReload ? 0 : 1;
+    for (int tick = 0; tick < 3; ++tick) {
+      store_.journal.clear();
+      loop_.Tick();
+      EXPECT_EQ(store_.journal, (tick <= refusedTicks ? Journal{"LockFile"} : Journal{})) << tick;
+    }
   }
 }
 

@@ -322,8 +322,11 @@ TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
   // Nothing more to lock once this one is up (the filled fields are no input the checker sees).
   ASSERT_EQ(MOpt::SaveSetting(MOpt::kAutolk, "0"), 0);
   const HWND lock = LockWindow();
+  // The window comes before its form: fields filled earlier would be cleared.
+  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "Postazione bloccata"); }));
   Submit(lock, name, "Password1");
-  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "scaduta"); }));
+  ASSERT_TRUE(Eventually([&] { return MessageSays(lock, "scaduta"); }))
+      << TextOf(GetDlgItem(lock, platform::kLockMessageId));
   Submit(lock, "nuovapass1", "nuovapass1");
   ASSERT_TRUE(Eventually([] { return LockWindow() == nullptr; }));
 #else
@@ -370,7 +373,8 @@ TEST_F(LogonProgram, TheIdleCheckerLocksAndTheRightPasswordUnlocks) {
       if (line.rfind(prefix, 0) == 0 && line.find(title) != std::string::npos) return true;
     }
     return false;
-  })) << ::testing::PrintToString(test::ActivityLines(dir_));
+  })) << ::testing::PrintToString(test::ActivityLines(dir_)) << "; the checker "
+      << (CheckerEnded() ? "ended" : "runs") << ", the channel reads " << channel_.Item();
 #endif
 }
 

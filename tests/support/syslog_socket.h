@@ -26,7 +26,9 @@ class SyslogSocket {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
     ::unlink(path_.c_str());
-    bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    // A path the address cannot hold whole would bind a shortened name nobody sends to.
+    bound_ = fd_ >= 0 && path_.size() < sizeof address.sun_path &&
+             ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   }
   ~SyslogSocket() {
     if (fd_ >= 0) ::close(fd_);

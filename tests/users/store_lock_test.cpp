@@ -76,6 +76,29 @@ TEST_F(StoreLock, AHeldLockRefusesWritesAndDeletionsOfOtherOpeners) {
   EXPECT_EQ(other->SaveData(), 0);
 }
 
+// A writer that has the store open for a moment refuses the lock: LockFile still gives
+// 0, and LockRefused says so until a later LockFile takes it.
+TEST_F(StoreLock, ALockRefusedByAnOpenWriterIsToldAndTakenOnceItCloses) {
+  auto holder = NewUsers();
+  holder->LockOnMe(true);
+  {
+    platform::File writer;
+    ASSERT_EQ(platform::OpenFile(storePath_, platform::Access::Write, platform::Share::ReadWrite,
+                                 platform::Disposition::OpenExisting, writer),
+              0);
+    EXPECT_EQ(holder->LockFile(), 0);
+    EXPECT_FALSE(holder->HoldsLock());
+    EXPECT_TRUE(holder->LockRefused());
+    EXPECT_EQ(holder->GetData(), 0) << "reading goes on";
+    EXPECT_TRUE(holder->LockRefused()) << "its lock taken again is refused as well";
+  }
+  EXPECT_EQ(holder->LockFile(), 0);
+  EXPECT_TRUE(holder->HoldsLock());
+  EXPECT_FALSE(holder->LockRefused());
+  EXPECT_EQ(holder->UnlockFile(), 0);
+  EXPECT_FALSE(holder->LockRefused());
+}
+
 TEST_F(StoreLock, LoadAndSaveGiveTheLockBackOnSuccessAndFailure) {
   auto users = NewUsers();
   users->Constructor(false);  // turns lock management on whatever it is given
