@@ -9,11 +9,14 @@
 # run (tests on a shared machine), run the bench as a user of its own, e.g.
 #   runuser -u nobody -- bench/checker_footprint.sh
 # VLM_BENCH_BIN names another folder of programs (a build kept aside to compare with).
+# VLM_BENCH_DISPLAYS="first last" keeps the X displays it starts within those numbers
+# (default 150 199), for runs beside other X servers of the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 phase=${1:-60}
 runs=${2:-3}
 bin=${VLM_BENCH_BIN:-$PWD/build/linux/bin}
+read -r first_display last_display <<<"${VLM_BENCH_DISPLAYS:-150 199}"
 if ! command -v xautolock >/dev/null; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
@@ -67,9 +70,13 @@ results=$work/results  # run phase who cpu_ms rss_kb private_kb dirty_kb
 one_run() {  # run number
   local run=$1 display checker anchor
   # A display number no other server holds (other runs may share the machine).
-  local n
-  n=$((150 + RANDOM % 50))
-  while [ -e "/tmp/.X$n-lock" ]; do n=$((150 + RANDOM % 50)); done
+  local n tries=0 span=$((last_display - first_display + 1))
+  n=$((first_display + RANDOM % span))
+  while [ -e "/tmp/.X$n-lock" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 1000 ] || { echo "no free display in $first_display-$last_display" >&2; exit 1; }
+    n=$((first_display + RANDOM % span))
+  done
   display=":$n"
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)

@@ -6,7 +6,9 @@
 //        (window.h) that stays readable while the message is handled (on Windows, until
 //        a thousand later mouse events have come): each button and wheel event, and
 //        pointer motion as four moves a round of about a second at most (the idle clock
-//        resets on every fourth mouse event; a moving pointer makes a hundred a second);
+//        resets on every fourth mouse event; a moving pointer makes a hundred a second).
+//        On POSIX the moves of a round that ends while the motion goes on carry the
+//        position of its beginning or of the last button press, which costs no request;
 //   1027 (kWmUser + 3) for shell events, wParam = 1 top-level window created,
 //        2 destroyed, 4 activated; lParam = the window concerned.
 // The messages arrive on the thread that runs the message loop (Windows: posted by the

@@ -41,7 +41,7 @@ void DropLostConnection() {
   RemoveEventSource(ConnectionNumber(g_server.display));
   RemoveEventSource(g_wake[0]);
   // The broken Display stays allocated: closing it would talk to a server that is gone.
-  ForgetIdleAlarm();
+  ForgetIdleAlarms();
   g_server = Server{};
   g_lost = false;
 }
@@ -161,8 +161,6 @@ ServerUse::~ServerUse() {
   const char byte = 0;
   (void)!::write(g_wake[1], &byte, 1);
 }
-
-void ReadEventsNow() { ReadEvents(); }
 
 bool IsOpen(const Display* display) { return display != nullptr && g_server.display == display && !g_lost; }
 

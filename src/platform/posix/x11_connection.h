@@ -42,10 +42,6 @@ class ServerUse {
   const Server* server_;
 };
 
-// Reads what the server sent, now: for a source of the message loop (not the reader)
-// whose own requests brought events in, instead of waking the loop for them.
-void ReadEventsNow();
-
 // True while `display` is the connection and it works (false once the server is lost,
 // even when a later Connect opened a new one).
 [[nodiscard]] bool IsOpen(const Display* display);

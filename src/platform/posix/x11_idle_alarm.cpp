@@ -1,6 +1,5 @@
-// One SYNC alarm on the IDLETIME counter, "negative comparison" with no delta: the
-// server fires it once, when the counter is at or below the value, and leaves it
-// inactive until it is changed again.
+// Two SYNC alarms on the IDLETIME counter with no delta: a transition test fires each time
+// the counter crosses its value in its direction, and stays active for the next crossing.
 #include "platform/posix/x11_idle_alarm.h"
 
 #include <X11/extensions/sync.h>
@@ -10,53 +9,62 @@
 namespace vlm::platform::posix::x11 {
 namespace {
 
-XSyncAlarm g_alarm = 0;
+XSyncAlarm g_began = 0;
+XSyncAlarm g_stopped = 0;
 
-XSyncAlarmAttributes Trigger(const Server& server, int recentMs) {
+XSyncAlarm CreateAlarm(const Server& server, XSyncTestType test, int value) {
   XSyncAlarmAttributes attributes{};
   attributes.trigger.counter = server.idleCounter;
   attributes.trigger.value_type = XSyncAbsolute;
-  XSyncIntToValue(&attributes.trigger.wait_value, recentMs);
-  attributes.trigger.test_type = XSyncNegativeComparison;
+  XSyncIntToValue(&attributes.trigger.wait_value, value);
+  attributes.trigger.test_type = test;
   XSyncIntToValue(&attributes.delta, 0);
   attributes.events = True;
-  return attributes;
+  constexpr unsigned long kAll =
+      XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCADelta | XSyncCAEvents;
+  return XSyncCreateAlarm(server.display, kAll, &attributes);
 }
 
 }  // namespace
 
-bool ArmIdleAlarm(const Server& server, int recentMs, bool flush) {
+bool WatchIdleTransitions(const Server& server, int stillMs) {
   if (server.idleCounter == 0) return false;
-  XSyncAlarmAttributes attributes = Trigger(server, recentMs);
-  constexpr unsigned long kAll =
-      XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCADelta | XSyncCAEvents;
-  if (g_alarm == 0) {
-    g_alarm = XSyncCreateAlarm(server.display, kAll, &attributes);
-  } else {
-    // Changing the value makes the alarm active again.
-    (void)XSyncChangeAlarm(server.display, g_alarm, XSyncCAValue, &attributes);
+  UnwatchIdleTransitions(server);
+  // The counter falls from at least `stillMs` to nothing at the first input after a still
+  // spell: below `stillMs` it is the same spell's input going on.
+  g_began = CreateAlarm(server, XSyncNegativeTransition, stillMs - 1);
+  g_stopped = CreateAlarm(server, XSyncPositiveTransition, stillMs);
+  return g_began != 0 && g_stopped != 0;
+}
+
+void UnwatchIdleTransitions(const Server& server) {
+  for (XSyncAlarm* alarm : {&g_began, &g_stopped}) {
+    if (*alarm != 0) (void)XSyncDestroyAlarm(server.display, *alarm);
+    *alarm = 0;
   }
-  if (flush) XFlush(server.display);
-  return g_alarm != 0;
 }
 
-void DisarmIdleAlarm(const Server& server) {
-  if (g_alarm == 0) return;
-  (void)XSyncDestroyAlarm(server.display, g_alarm);
-  XFlush(server.display);
-  g_alarm = 0;
+void ForgetIdleAlarms() {
+  g_began = 0;
+  g_stopped = 0;
 }
 
-void ForgetIdleAlarm() { g_alarm = 0; }
+std::optional<int> IdleMilliseconds(const Server& server) {
+  XSyncValue value;
+  if (server.idleCounter == 0 || !XSyncQueryCounter(server.display, server.idleCounter, &value)) return std::nullopt;
+  return XSyncValueLow32(value);
+}
 
-bool IsIdleAlarmEvent(const Server& server, const XEvent& event, Time& inputTime) {
-  if (g_alarm == 0 || server.syncEventBase < 0 || event.type != server.syncEventBase + XSyncAlarmNotify) return false;
+IdleTransition IdleAlarmEvent(const Server& server, const XEvent& event, Time& inputTime) {
+  if (server.syncEventBase < 0 || event.type != server.syncEventBase + XSyncAlarmNotify) return IdleTransition::kNone;
   XSyncAlarmNotifyEvent notice;
   std::memcpy(&notice, &event, sizeof notice);
-  if (notice.alarm != g_alarm) return false;
+  if (notice.alarm == 0) return IdleTransition::kNone;
+  if (notice.alarm == g_stopped) return IdleTransition::kInputStopped;
+  if (notice.alarm != g_began) return IdleTransition::kNone;
   // The counter's value is how long before the notification the input came.
   inputTime = notice.time - XSyncValueLow32(notice.counter_value);
-  return true;
+  return IdleTransition::kInputBegan;
 }
 
 }  // namespace vlm::platform::posix::x11

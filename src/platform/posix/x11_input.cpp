@@ -5,20 +5,20 @@
 //
 // Pointer motion is not watched event by event: a moving pointer makes a hundred events
 // a second, and the idle clock needs four mouse events (it resets on every fourth). The
-// server's idle counter stands for it instead: its alarm fires at the first input, and
-// input that no key or button press explains is taken as pointer activity and sent as
-// kMotionsPerRound mouse moves at once. The alarm then rests for a round of about a
-// second and is armed again at its end, firing at once when input came during the round;
-// so a pointer that keeps moving costs one event a second. The round ends at a turn of
-// the message loop that falls in its window (the checker's tick), not on a wake-up of
-// its own.
+// server's idle counter stands for it instead, through two alarms that fire only when
+// input begins after a still spell and when a still spell of kStillMs has passed. Input
+// that no key or button press explains is taken as pointer activity: kMotionsPerRound
+// mouse moves go at its beginning, at the pointer's position then, and again at the end
+// of each round of about a second while it lasts. The round ends at a turn of the message
+// loop that falls in its window (the checker's tick), not on a wake-up of its own; so a
+// pointer that keeps moving costs no traffic with the server at all.
 #include <X11/extensions/XInput2.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/posix/event_sources.h"
 #include "platform/posix/x11_connection.h"
@@ -33,13 +33,14 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kMotionsPerRound = 4;
+// A still spell this long ends the input that began: rounds stop until input comes again.
+constexpr int kStillMs = 1000;
 // Long enough a window that a tick of one second always falls in it.
 constexpr milliseconds kRoundShortest{900};
 constexpr milliseconds kRoundLongest{1900};
-// Armed at the end of a round, the alarm fires at once for input that came during the
-// round; input of the round's first moments belongs to the burst that began it (the
-// server's clock and this one are read a moment apart).
-constexpr milliseconds kRoundOnset{20};
+// A key notice this recent may stand for all the input of the last still spell's length
+// (with a margin for the notice's way here).
+constexpr milliseconds kKeyCovers{kStillMs + 100};
 // The loop's key of the round's end.
 constexpr int kRoundEndKey = 0x1026;
 // Server milliseconds between a key or button press and the alarm's input for the
@@ -50,16 +51,17 @@ struct InputState {
   WindowHandle target = 0;
   bool keyboard = false;
   bool mouse = false;
+  // Input came within the last kStillMs, as the server's alarms tell.
+  bool active = false;
   // The pointer as asked once per reading: raw events carry device motion, not the
   // position, and one round trip serves every event of a burst.
   bool pointerKnown = false;
   MouseRecord pointer{};
-  // The pointer was asked just before this reading, with the alarm armed again.
-  bool pointerFresh = false;
-  // Server time of the last key or button press, to tell it from pointer activity.
+  // Server time of the last key event or button press, to tell it from pointer activity.
   bool pressSeen = false;
   Time lastPress = 0;
-  Clock::time_point roundStart{};
+  // When the last key event came, to tell whether keys may be all of a round's input.
+  Clock::time_point lastKey{};
 };
 
 InputState g_input;
@@ -77,12 +79,15 @@ uint32_t ButtonMessage(int button) {
   }
 }
 
-// The raw events selected on the root. Key presses are also watched for the mouse alone,
-// so that typing is not taken for pointer activity.
+// The raw events selected on the root. Key presses and releases are also watched for the
+// mouse alone, so that typing is not taken for pointer activity.
 bool SelectRawEvents(const posix::x11::Server& server) {
   std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
   if (g_input.keyboard || g_input.mouse) XISetMask(bits.data(), XI_RawKeyPress);
-  if (g_input.mouse) XISetMask(bits.data(), XI_RawButtonPress);
+  if (g_input.mouse) {
+    XISetMask(bits.data(), XI_RawKeyRelease);
+    XISetMask(bits.data(), XI_RawButtonPress);
+  }
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
   const bool selected = XISelectEvents(server.display, server.root, &mask, 1) == Success;
   XFlush(server.display);
@@ -90,57 +95,6 @@ bool SelectRawEvents(const posix::x11::Server& server) {
 }
 
 void CancelRound() { posix::CancelRunOnce(kRoundEndKey); }
-
-const MouseRecord& Pointer(const posix::x11::Server& server);
-
-// The round is over: the alarm watches again, and fires at once for the round's input.
-// The pointer is asked in the same round trip, which also brings that notice in; it is
-// read here and then, rather than by a wake of the loop (which the ServerUse still gives
-// when this runs inside a reading).
-void EndRound() {
-  const posix::x11::ServerUse server;
-  if (!server || !g_input.mouse) return;
-  const auto during = std::chrono::duration_cast<milliseconds>(Clock::now() - g_input.roundStart) - kRoundOnset;
-  if (!posix::x11::ArmIdleAlarm(*server, static_cast<int>(std::max<milliseconds::rep>(during.count(), 0)), false)) {
-    return;
-  }
-  g_input.pointerKnown = false;
-  (void)Pointer(*server);
-  g_input.pointerFresh = true;
-  posix::x11::ReadEventsNow();
-  g_input.pointerFresh = false;
-}
-
-// The alarm fired: it rests until the round ends.
-void StartRound() {
-  g_input.roundStart = Clock::now();
-  posix::RunOnceBetween(kRoundEndKey, g_input.roundStart + kRoundShortest, g_input.roundStart + kRoundLongest,
-                        EndRound);
-}
-
-bool StartMouse(const posix::x11::Server& server) {
-  CancelRound();
-  return SelectRawEvents(server) && posix::x11::ArmIdleAlarm(server, 0);
-}
-
-bool Start(bool InputState::*kind) {
-  const posix::x11::ServerUse server;
-  if (!server || server->inputOpcode < 0) return false;
-  if (kind == &InputState::mouse && server->idleCounter == 0) return false;
-  g_input.*kind = true;
-  return kind == &InputState::mouse ? StartMouse(*server) : SelectRawEvents(*server);
-}
-
-void Stop(bool InputState::*kind) {
-  if (!(g_input.*kind)) return;
-  g_input.*kind = false;
-  const posix::x11::ServerUse server;
-  if (kind == &InputState::mouse) {
-    CancelRound();
-    if (server) posix::x11::DisarmIdleAlarm(*server);
-  }
-  if (server) (void)SelectRawEvents(*server);
-}
 
 const MouseRecord& Pointer(const posix::x11::Server& server) {
   if (!g_input.pointerKnown) {
@@ -159,10 +113,79 @@ const MouseRecord& Pointer(const posix::x11::Server& server) {
   return g_input.pointer;
 }
 
-void SendMouse(const posix::x11::Server& server, uint32_t message) {
-  // A copy: the handler may let events run, and they would change the cached one.
-  MouseRecord record = Pointer(server);
+// A copy of the record: the handler may let events run, and they would change the cached one.
+void SendRecord(uint32_t message, MouseRecord record) {
   (void)SendMessage(g_input.target, SysHook::kMouseMessage, message, reinterpret_cast<std::intptr_t>(&record));
+}
+
+void SendMouse(const posix::x11::Server& server, uint32_t message) { SendRecord(message, Pointer(server)); }
+
+void SendMotions(const MouseRecord& record) {
+  for (int i = 0; i < kMotionsPerRound; ++i) SendRecord(kMouseMove, record);
+}
+
+void StartRound();
+
+// Whether input came after the last key: the server's idle time is shorter than the time
+// since that key (a round trip).
+bool InputAfterKey(milliseconds sinceKey) {
+  const posix::x11::ServerUse server;
+  if (!server) return false;
+  const std::optional<int> idle = posix::x11::IdleMilliseconds(*server);
+  return idle && milliseconds(*idle + static_cast<int>(kSameInputMs)) < sinceKey;
+}
+
+// A round is over: while input goes on, it is reported again, unless keys may be all of
+// it (they reset the idle clock themselves). The moves carry the position last asked (at
+// the input's beginning or the last button press): the checker does not use it, and
+// asking each round would cost a round trip with the server every second of motion.
+void EndRound() {
+  if (!g_input.active || !g_input.mouse) return;
+  StartRound();
+  if (g_input.target == 0) return;
+  const auto sinceKey = std::chrono::duration_cast<milliseconds>(Clock::now() - g_input.lastKey);
+  if (sinceKey < kKeyCovers && !InputAfterKey(sinceKey)) return;
+  SendMotions(g_input.pointer);
+}
+
+void StartRound() {
+  const Clock::time_point now = Clock::now();
+  posix::RunOnceBetween(kRoundEndKey, now + kRoundShortest, now + kRoundLongest, EndRound);
+}
+
+bool StartMouse(const posix::x11::Server& server) {
+  CancelRound();
+  g_input.active = false;
+  if (!SelectRawEvents(server) || !posix::x11::WatchIdleTransitions(server, kStillMs)) return false;
+  // Input already going on: its alarm fired before the watch began.
+  const std::optional<int> idle = posix::x11::IdleMilliseconds(server);
+  g_input.active = idle && *idle < kStillMs;
+  if (g_input.active) {
+    g_input.pointerKnown = false;
+    (void)Pointer(server);
+    StartRound();
+  }
+  return true;
+}
+
+bool Start(bool InputState::*kind) {
+  const posix::x11::ServerUse server;
+  if (!server || server->inputOpcode < 0) return false;
+  if (kind == &InputState::mouse && server->idleCounter == 0) return false;
+  g_input.*kind = true;
+  return kind == &InputState::mouse ? StartMouse(*server) : SelectRawEvents(*server);
+}
+
+void Stop(bool InputState::*kind) {
+  if (!(g_input.*kind)) return;
+  g_input.*kind = false;
+  const posix::x11::ServerUse server;
+  if (kind == &InputState::mouse) {
+    CancelRound();
+    g_input.active = false;
+    if (server) posix::x11::UnwatchIdleTransitions(*server);
+  }
+  if (server) (void)SelectRawEvents(*server);
 }
 
 void NotePress(Time time) {
@@ -183,11 +206,15 @@ namespace posix::x11 {
 
 void ResumeInput(const Server& server) {
   CancelRound();
-  if ((g_input.keyboard || g_input.mouse) && server.inputOpcode >= 0) (void)SelectRawEvents(server);
-  if (g_input.mouse) (void)ArmIdleAlarm(server, 0);
+  if (server.inputOpcode < 0) return;
+  if (g_input.mouse) {
+    (void)StartMouse(server);
+  } else if (g_input.keyboard) {
+    (void)SelectRawEvents(server);
+  }
 }
 
-void BeginInputRound() { g_input.pointerKnown = g_input.pointerFresh; }
+void BeginInputRound() { g_input.pointerKnown = false; }
 
 WindowHandle SysHookTarget() { return g_input.target; }
 
@@ -195,8 +222,10 @@ void HandleInputEvent(const Server& server, XGenericEventCookie& cookie) {
   const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
   switch (cookie.evtype) {
     case XI_RawKeyPress:
+    case XI_RawKeyRelease:
       NotePress(raw->time);
-      if (g_input.keyboard && g_input.target != 0) {
+      g_input.lastKey = Clock::now();
+      if (cookie.evtype == XI_RawKeyPress && g_input.keyboard && g_input.target != 0) {
         (void)SendMessage(g_input.target, SysHook::kKeyboardMessage,
                           VirtualKeyOfKeycode(server.display, static_cast<unsigned>(raw->detail)), 0);
       }
@@ -212,10 +241,15 @@ void HandleInputEvent(const Server& server, XGenericEventCookie& cookie) {
 
 void HandleSyncEvent(const Server& server, XEvent& event) {
   Time inputTime = 0;
-  if (!IsIdleAlarmEvent(server, event, inputTime) || !g_input.mouse) return;
+  const IdleTransition transition = IdleAlarmEvent(server, event, inputTime);
+  if (transition == IdleTransition::kNone || !g_input.mouse) return;
+  g_input.active = transition == IdleTransition::kInputBegan;
+  if (!g_input.active) {
+    CancelRound();
+    return;
+  }
   StartRound();
-  if (g_input.target == 0 || PressExplains(inputTime)) return;
-  for (int i = 0; i < kMotionsPerRound; ++i) SendMouse(server, kMouseMove);
+  if (g_input.target != 0 && !PressExplains(inputTime)) SendMotions(Pointer(server));
 }
 
 }  // namespace posix::x11
