@@ -78,7 +78,7 @@ one_run() {  # run number
     n=$((first_display + RANDOM % span))
   done
   display=":$n"
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   export DISPLAY=$display
   local wait

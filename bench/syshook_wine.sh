@@ -24,7 +24,7 @@ n=${VLM_BENCH_DISPLAY:-150}
 if [ -z "${VLM_BENCH_DISPLAY:-}" ]; then
   while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 fi
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$n" -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 export DISPLAY=":$n"

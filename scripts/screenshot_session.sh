@@ -35,7 +35,7 @@ shots_session() {
   trap shots_cleanup EXIT
   local display=120
   while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$display" -noreset -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   export DISPLAY=":$display"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

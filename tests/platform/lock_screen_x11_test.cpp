@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lock_form_fingerprint.h"
+#include "x11_private_server.h"
 #include "platform/lock_screen.h"
 #include "support/test_support.h"
 
@@ -288,49 +289,6 @@ TEST_F(LockScreenX11, ClosesAnOpenMenuAndTakesTheKeyboard) {
   }
   endWindowManager();
 }
-
-// An X server of the test's own, which it can take away.
-class PrivateServer {
- public:
-  PrivateServer() {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(pipeFds[0]);
-      const int quiet = ::open("/dev/null", O_WRONLY);
-      ::dup2(quiet, STDOUT_FILENO);
-      ::dup2(quiet, STDERR_FILENO);
-      const std::string fd = std::to_string(pipeFds[1]);
-      // The server picks a free display number and writes it to the pipe when ready.
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    // The number, then a line end.
-    std::string number;
-    char c = 0;
-    while (pid_ > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(pipeFds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~PrivateServer() { Stop(); }
-  PrivateServer(const PrivateServer&) = delete;
-  PrivateServer& operator=(const PrivateServer&) = delete;
-
-  [[nodiscard]] const std::string& Display() const { return display_; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
 
 TEST_F(LockScreenX11, EndsTheAskWhenTheServerGoesAway) {
   PrivateServer server;

@@ -15,6 +15,7 @@
 
 #include "platform/sys_hook.h"
 #include "platform/window.h"
+#include "x11_private_server.h"
 #include "x11_test_desktop.h"
 
 namespace vlm::test {
@@ -44,45 +45,11 @@ const Received* WaitFor(uint32_t message, std::uintptr_t wParam, std::intptr_t l
   return nullptr;
 }
 
-// Xvfb on a display of its own; its pid, or 0 when it does not come up.
-pid_t StartPrivateServer(const std::string& display) {
-  const pid_t server = ::fork();
-  if (server == 0) {
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    // No inherited descriptors: the test framework's status pipe held open by a server that
-    // outlives a failed check would make the framework wait forever instead of failing.
-    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) ::close(fd);
-    ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  for (int turn = 0; turn < 500; ++turn) {
-    if (Display* probe = XOpenDisplay(display.c_str())) {
-      XCloseDisplay(probe);
-      return server;
-    }
-    ::usleep(10000);
-  }
-  ::kill(server, SIGKILL);
-  return 0;
-}
-
-// Ends the private server when a check returns early.
-struct ServerGuard {
-  pid_t pid;
-  ~ServerGuard() {
-    if (pid != 0) ::kill(pid, SIGKILL);
-  }
-};
-
 // Everything checked in the child process; its exit code says which step failed.
 int WithoutWindowManagerThenServerGone() {
-  const std::string display = ":" + std::to_string(400 + ::getpid() % 500);
-  const pid_t server = StartPrivateServer(display);
-  if (server == 0) return 10;
-  ServerGuard guard{server};
+  PrivateServer server("640x480x24");
+  const std::string display = server.Display();
+  if (display.empty()) return 10;
   ::setenv("DISPLAY", display.c_str(), 1);
   platform::unique_window receiver;
   if (platform::CreateHiddenWindow("receiver", Record, 0, receiver) != 0) return 11;
@@ -106,9 +73,7 @@ int WithoutWindowManagerThenServerGone() {
   if (WaitFor(SysHook::kShellMessage, 2, id) == nullptr) return 16;
 
   // The server ends under the program: it reads the end of the connection and goes on.
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
-  guard.pid = 0;
+  server.Stop();
   for (int turn = 0; turn < 20; ++turn) {
     platform::PumpMessages();
     ::usleep(10000);
