@@ -32,9 +32,9 @@ constexpr const char* kPass = "Benchmark-Password";
 // show the cost of the bytes stepped one by one.
 constexpr const char* kLongPeriodPass = "Segreto-di-prova";
 
-std::string Filler(size_t length) {
+// Pseudo-random filler; `x` carries on from one piece to the next.
+std::string Filler(size_t length, uint32_t& x) {
   std::string text(length, '\0');
-  uint32_t x = 2463534242u;
   for (char& ch : text) {
     x ^= x << 13;
     x ^= x >> 17;
@@ -42,6 +42,11 @@ std::string Filler(size_t length) {
     ch = static_cast<char>(x);
   }
   return text;
+}
+
+std::string Filler(size_t length) {
+  uint32_t x = 2463534242u;
+  return Filler(length, x);
 }
 
 CGenCrypt& Cipher() {
@@ -189,19 +194,23 @@ void BM_HiDeCrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_HiDeCrypt)->Unit(benchmark::kMicrosecond);
 
-// A scratch folder under $TMPDIR (default /tmp) with a 256 MiB input file.
+// A scratch folder under $TMPDIR (default /tmp) with a 256 MiB input file, written a
+// mebibyte at a time so that the peak memory of the process is the benchmark's own.
 class ContainerFiles {
  public:
   ContainerFiles() {
     const char* base = std::getenv("TMPDIR");
     folder_ = std::string(base != nullptr ? base : "/tmp") + "/vlm-crypt-bench-" + std::to_string(::getpid());
     (void)vlm::platform::CreateFolder(folder_);
-    const std::string content = Filler(kSize);
     vlm::platform::File file;
     if (vlm::platform::OpenFile(Plain(), vlm::platform::Access::Write, vlm::platform::Share::Read,
-                                vlm::platform::Disposition::CreateAlways, file) != 0 ||
-        file.Write(std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size())) != 0) {
+                                vlm::platform::Disposition::CreateAlways, file) != 0) {
       std::abort();
+    }
+    uint32_t x = 2463534242u;
+    for (size_t done = 0; done < kSize; done += kMiB) {
+      const std::string piece = Filler(kMiB, x);
+      if (file.Write(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size())) != 0) std::abort();
     }
   }
   ~ContainerFiles() {

@@ -1,7 +1,6 @@
 // The protected file container operations of CGenCrypt: a file or a text enciphered into
 // a file of the container format, and back.
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "common/ansi.h"
@@ -117,9 +116,8 @@ class OutputInMaking {
   bool kept_ = false;
 };
 
-// Bytes are copied from file to file through a buffer this size, which stays in the
-// processor's cache: the whole content is held in memory only once, as the output's own
-// pages, mapped.
+// Bytes go from file to file through a buffer this size, which stays in the processor's
+// cache.
 constexpr size_t kCopyChunk = size_t{64} << 10;
 
 // Copies `length` bytes from offset `from` of the input to the current position of `out`.
@@ -140,6 +138,18 @@ bool CopyInto(platform::File& out, int64_t from, int64_t length, ReadChunk readC
 void ReadAt(platform::File& in, int64_t offset, std::span<uint8_t> chunk) {
   Check(in.Seek(offset));
   Check(in.ReadExact(chunk));
+}
+
+[[noreturn]] void InputChanged() {
+  throw AppError(err::InputPastEnd, "CGenCrypt", "Il file da proteggere ha cambiato lunghezza durante la lettura");
+}
+
+// A piece of the file being protected: one that ends before it changed length while read.
+void ReadPieceOfInput(platform::File& in, int64_t offset, std::span<uint8_t> piece) {
+  Check(in.Seek(offset));
+  const int32_t rc = in.ReadExact(piece);
+  if (rc == err::InputPastEnd) InputChanged();
+  Check(rc);
 }
 
 std::span<uint8_t> BytesOf(const platform::unique_file_view& view) { return {view.get().data, view.get().size}; }
@@ -220,23 +230,36 @@ bool CGenCrypt::LockFile(const std::string& FileIn, const std::string& FileOut, 
   if (length == 0) return true;  // emptied meanwhile: nothing to encipher, as an empty header says
 
   // The head, with the header still to come: a name it cannot store raises here, before
-  // any output exists. The plain bytes stay in this process's memory until they are
-  // enciphered, so no file ever holds them, not even an output left by a killed program;
-  // the buffer is not cleared first, as the read fills it whole.
+  // any output exists.
   std::vector<uint8_t> head = crypt_detail::EncodeContainerHead(
       KorCommon::PathInfo(FileIn, 1), std::string(crypt_detail::kHeaderLength, '\0'), length,
       crypt_detail::PassCheckOf(PwdUt, keys_));
-  const std::unique_ptr<uint8_t[]> content(new uint8_t[static_cast<size_t>(length)]);
-  const std::span<uint8_t> body(content.get(), static_cast<size_t>(length));
-  if (inputStep([&] { ReadAt(in, 0, body); }) != StepEnd::Done) return true;
-  in.Close();
-  const std::string header = Critt(body, PwdUt);
-  if (header.empty()) return true;
-  std::copy(header.begin(), header.end(), head.begin() + static_cast<ptrdiff_t>(crypt_detail::HeaderOffset(head.size())));
+  std::optional<crypt_detail::CrittStream> cipher;
+  if (!CrittStep([&] { cipher.emplace(static_cast<size_t>(length), PwdUt, keys_, *random_, pump_); })) return true;
   OutputInMaking out(FileOut);
   out.Create();
   Check(out.file.Write(head));
-  Check(out.file.Write(body));
+  // Piece after piece through a buffer that stays in the processor's cache, each piece
+  // enciphered there before it is written: no file ever holds a plain byte, not even an
+  // output left by a killed program. A failure or a cancel removes the output.
+  if (!CopyInto(out.file, 0, length, [&](int64_t offset, std::span<uint8_t> piece) {
+        return inputStep([&] { ReadPieceOfInput(in, offset, piece); }) == StepEnd::Done &&
+               CrittStep([&] { cipher->Next(piece); });
+      })) {
+    return true;
+  }
+  // The body must be the whole input, as LastIndex says: one that grew meanwhile is refused.
+  if (inputStep([&] {
+        int64_t now = 0;
+        Check(in.Length(now));
+        if (now != length) InputChanged();
+      }) != StepEnd::Done) {
+    return true;
+  }
+  in.Close();
+  const std::string header = cipher->Header();
+  Check(out.file.Seek(static_cast<int64_t>(crypt_detail::HeaderOffset(head.size()))));
+  Check(out.file.Write(std::span(reinterpret_cast<const uint8_t*>(header.data()), header.size())));
   out.Keep();
   return false;
 }

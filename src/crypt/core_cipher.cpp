@@ -388,23 +388,6 @@ constexpr size_t kLongInputWide = 3072;
 
 size_t LongInput() { return PathInUse() == CipherPath::Scalar ? kLongInput : kLongInputWide; }
 
-// Events run after the bytes 1, 1002, 2003, ...: `process(begin, end)` covers the
-// bytes between two such points in order.
-template <typename Process>
-void ForwardSegments(size_t n, EventPump pump, Process process) {
-  size_t begin = 0;
-  size_t pumpAfter = 1;
-  while (begin < n) {
-    const size_t end = std::min(n, pumpAfter + 1);
-    process(begin, end);
-    if (end == pumpAfter + 1) {
-      if (pump != nullptr) pump();
-      pumpAfter += kPumpInterval;
-    }
-    begin = end;
-  }
-}
-
 // Deciphering runs from the last byte down; events run after the bytes last - 1001,
 // last - 2002, ...: `process(begin, end)` covers [begin, end) from its end.
 template <typename Process>
@@ -468,23 +451,71 @@ int32_t SubMod(int32_t a, int32_t b, int32_t m) {
   return (difference + m * (std::abs(difference) / m + 1)) % m;
 }
 
+// Events run after the bytes 1, 1002, 2003, ... of the content: `pumpAfter` is the next
+// such index.
+struct CrittStream::State {
+  StepTables steps;
+  WheelState start;
+  WheelState w;  // the short path's
+  std::optional<CycleStream> stream;  // the long path
+  EventPump pump;
+  size_t length;
+  size_t done = 0;
+  size_t pumpAfter = 1;
+};
+
+CrittStream::CrittStream(size_t length, std::string_view pass, const KeyTables& keys, RandomSource& random,
+                         EventPump pump) {
+  if (IsBlank(pass) || length == 0) Raise(err::InvalidCall);
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.steps = MakeStepTables(pass, keys);
+  const uint32_t r1 = random.StartPosition();
+  const uint32_t r2 = random.StartPosition();
+  s.start = {(s.steps.g / 2) % kW, static_cast<uint32_t>((length - 1) % kW), r1 % kW, r2 % kW};
+  s.w = s.start;
+  s.pump = pump;
+  s.length = length;
+  if (length >= LongInput()) s.stream.emplace(s.steps, s.start, length, true);
+}
+
+CrittStream::~CrittStream() = default;
+
+void CrittStream::Next(std::span<uint8_t> bytes) {
+  State& s = *state_;
+  if (bytes.size() > s.length - s.done) Raise(err::InvalidCall);
+  uint8_t* next = bytes.data();
+  const size_t last = s.done + bytes.size();
+  while (s.done < last) {
+    const size_t end = std::min(last, s.pumpAfter + 1);
+    const size_t n = end - s.done;
+    if (s.stream) {
+      s.stream->Forward(next, n);
+    } else {
+      ForwardShort(s.steps, s.w, next, n);
+    }
+    next += n;
+    s.done = end;
+    if (end == s.pumpAfter + 1) {
+      if (s.pump != nullptr) s.pump();
+      s.pumpAfter += kPumpInterval;
+    }
+  }
+}
+
+std::string CrittStream::Header() const {
+  const State& s = *state_;
+  if (s.done != s.length) Raise(err::InvalidCall);
+  const WheelState w = s.stream ? s.stream->ForwardState(s.start, s.length) : s.w;
+  return {static_cast<char>(w.h), static_cast<char>(w.u), static_cast<char>(w.c), static_cast<char>(w.t)};
+}
+
 std::string Critt(std::span<uint8_t> bytes, std::string_view pass, const KeyTables& keys, RandomSource& random,
                   EventPump pump) {
   if (IsBlank(pass) || bytes.empty()) return {};
-  const StepTables steps = MakeStepTables(pass, keys);
-  const uint32_t r1 = random.StartPosition();
-  const uint32_t r2 = random.StartPosition();
-  WheelState w{(steps.g / 2) % kW, static_cast<uint32_t>((bytes.size() - 1) % kW), r1 % kW, r2 % kW};
-  if (bytes.size() < LongInput()) {
-    ForwardSegments(bytes.size(), pump,
-                    [&](size_t begin, size_t end) { ForwardShort(steps, w, bytes.data() + begin, end - begin); });
-  } else {
-    CycleStream stream(steps, w, bytes.size(), true);
-    ForwardSegments(bytes.size(), pump,
-                    [&](size_t begin, size_t end) { stream.Forward(bytes.data() + begin, end - begin); });
-    w = stream.ForwardState(w, bytes.size());
-  }
-  return {static_cast<char>(w.h), static_cast<char>(w.u), static_cast<char>(w.c), static_cast<char>(w.t)};
+  CrittStream stream(bytes.size(), pass, keys, random, pump);
+  stream.Next(bytes);
+  return stream.Header();
 }
 
 void Decritt(std::span<uint8_t> bytes, std::string_view pass, std::string_view header, const KeyTables& keys,

@@ -3,6 +3,7 @@
 // private workings, kept here so that tests can reach them.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,28 @@ void UseCipherPath(std::optional<CipherPath> path);
 // `pass` is blank or there are no bytes.
 [[nodiscard]] std::string Critt(std::span<uint8_t> bytes, std::string_view pass, const KeyTables& keys,
                                 RandomSource& random, EventPump pump);
+
+// Enciphers a content of known length piece after piece, each in place: the bytes and the
+// header are those Critt gives the whole content, however it is cut, and events run after
+// the same bytes. So a file can be enciphered through a small buffer.
+class CrittStream {
+ public:
+  // `length` bytes in all, at least one, under a password that is not blank (5
+  // otherwise). Draws the two random start positions.
+  CrittStream(size_t length, std::string_view pass, const KeyTables& keys, RandomSource& random, EventPump pump);
+  ~CrittStream();
+  CrittStream(const CrittStream&) = delete;
+  CrittStream& operator=(const CrittStream&) = delete;
+
+  // Enciphers the next bytes of the content; raises 5 past its length.
+  void Next(std::span<uint8_t> bytes);
+  // The four-character header, once every byte is enciphered (5 before).
+  [[nodiscard]] std::string Header() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Deciphers `bytes` in place. Raises 13 for an empty header or a blank password, 5 for a
 // header shorter than four characters, 9 for a position outside its wheel.

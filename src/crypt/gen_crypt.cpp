@@ -28,14 +28,15 @@ CGenCrypt::CGenCrypt(const ProductConfig& config, std::shared_ptr<RandomSource> 
   keys_ = crypt_detail::BuildKeyTables(config);
 }
 
+void CGenCrypt::ReportCrittFailure() {
+  (void)platform::ShowMessageBox(CurrentError().description, KorCommon::ProgramName() + ":Crypt.Critt",
+                                 platform::mb::Ok);
+}
+
 std::string CGenCrypt::Critt(std::span<uint8_t> bytes, const std::string& pass) const {
-  try {
-    return crypt_detail::Critt(bytes, pass, keys_, *random_, pump_);
-  } catch (...) {
-    (void)platform::ShowMessageBox(CurrentError().description, KorCommon::ProgramName() + ":Crypt.Critt",
-                                   platform::mb::Ok);
-  }
-  return {};
+  std::string header;
+  if (!CrittStep([&] { header = crypt_detail::Critt(bytes, pass, keys_, *random_, pump_); })) return {};
+  return header;
 }
 
 void CGenCrypt::Decritt(std::span<uint8_t> bytes, const std::string& pass, const std::string& header) const {

@@ -89,6 +89,19 @@ class CGenCrypt {
  private:
   // The core cipher with the class's message box on failure: an empty header when it failed.
   [[nodiscard]] std::string Critt(std::span<uint8_t> bytes, const std::string& pass) const;
+  // Runs a step of the core cipher; on failure shows the class's message box and returns false.
+  template <typename Step>
+  [[nodiscard]] static bool CrittStep(Step step) {
+    try {
+      step();
+      return true;
+    } catch (...) {
+      ReportCrittFailure();
+      return false;
+    }
+  }
+  // Called while a failure of the core cipher is being handled.
+  static void ReportCrittFailure();
   void Decritt(std::span<uint8_t> bytes, const std::string& pass, const std::string& header) const;
   [[nodiscard]] std::string PasswordMaterial(const std::string& sPass) const;
   [[nodiscard]] std::string MaskedLayer(const std::string& text, const std::string& material) const;

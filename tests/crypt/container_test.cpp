@@ -2,12 +2,16 @@
 // files in use, wrong passwords, and damaged or hostile containers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "common/error_numbers.h"
 #include "common/kor_common.h"
 #include "crypt/container_format.h"
 #include "crypt/gen_crypt.h"
 #include "crypt_test_support.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "support/test_support.h"
 
 namespace vlm {
@@ -59,7 +63,7 @@ class Container : public ::testing::Test {
 };
 
 TEST_F(Container, LockAndUnlockRoundTripEveryByteValue) {
-  for (size_t length : {1, 2, 255, 1000, 1001, 1002, 2004, 70001}) {
+  for (size_t length : {1, 2, 255, 1000, 1001, 1002, 2004, 70001, 65535, 65536, 65537, 3 * 65536 + 1001}) {
     const std::string content = EveryByte(length, static_cast<uint8_t>(length));
     const std::string in = dir_ / "dati.bin";
     const std::string out = dir_ / "dati.vlm";
@@ -92,6 +96,98 @@ TEST_F(Container, LayoutIsTheDocumentedOne) {
   EXPECT_EQ(cipher_.DecStoS(header + container.substr(26), kPass), content);
   // Its first two header positions depend only on the password and the length.
   EXPECT_EQ(header.substr(0, 2), cipher_.CrittSToS(EveryByte(content.size()), kPass).substr(0, 2));
+}
+
+// LockFile enciphers the file piece after piece: its container holds exactly what the
+// core cipher makes of the whole content in one call, on every path, wherever the pieces end.
+TEST_F(Container, LockFileEnciphersAsOneWholeCall) {
+  for (const crypt_detail::CipherPath path : {crypt_detail::CipherPath::Scalar, crypt_detail::CipherPath::Avx512}) {
+    if (!crypt_detail::CipherPathAvailable(path)) continue;  // not a skip: the scalar path always runs
+    crypt_detail::UseCipherPath(path);
+    for (size_t length : {1, 3071, 3072, 65535, 65536, 65537, 2 * 65536 + 3072, 5 * 65536 + 1}) {
+      const auto random = std::make_shared<test::SequenceRandomSource>();
+      const CGenCrypt cipher(test::CommittedConfig(), random);
+      const std::string content = EveryByte(length, 9);
+      const std::string in = dir_ / "dati.bin";
+      const std::string out = dir_ / "dati.vlm";
+      test::WriteFileBytes(in, content);
+      random->Queue(static_cast<uint8_t>(length % 251));
+      random->Queue(static_cast<uint8_t>(length % 241));
+      ASSERT_FALSE(cipher.LockFile(in, out, kPass)) << length;
+      random->Queue(static_cast<uint8_t>(length % 251));
+      random->Queue(static_cast<uint8_t>(length % 241));
+      const std::string whole = cipher.CrittSToS(content, kPass);
+      const std::string container = test::ReadFileBytes(out);
+      ASSERT_EQ(container.size(), 26 + length);
+      EXPECT_EQ(Le32(container, 18), static_cast<int32_t>(length) - 1);
+      EXPECT_TRUE(container.substr(14, 4) + container.substr(26) == whole) << length;
+    }
+  }
+  crypt_detail::UseCipherPath(std::nullopt);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// While the container is being made, the output holds nothing but the head and enciphered
+// bytes: looked at between pieces, its body is a beginning of the finished body. An input
+// that changes length meanwhile is refused with a message, and the output goes.
+TEST_F(Container, LockFileWritesOnlyEncipheredBytesAndRemovesAnUnfinishedOutput) {
+  const size_t length = 6 * 65536 + 5;
+  const std::string content = EveryByte(length, 1);
+  const std::string in = dir_ / "dati.bin";
+  const std::string out = dir_ / "dati.vlm";
+  const auto random = std::make_shared<test::SequenceRandomSource>(std::vector<uint8_t>{}, 77);
+  const CGenCrypt cipher(test::CommittedConfig(), random);
+  test::WriteFileBytes(in, content);
+  const std::string whole = cipher.CrittSToS(content, kPass);
+
+  struct Case {
+    const char* change;  // what happens to the input half-way: nothing, cut or grown
+    bool done;
+  };
+  for (const Case& c : std::vector<Case>{{"", true}, {"cut", false}, {"grown", false}}) {
+    test::WriteFileBytes(in, content);
+    boxes_.Clear();
+    size_t looks = 0, seenBody = 0;
+    bool changed = false;
+    platform::SetEventPump([&] {
+      int64_t size = 0;
+      if (platform::FileLength(out, size) != 0 || size <= 26 || static_cast<size_t>(size) - 26 == seenBody) return;
+      const std::string now = test::ReadFileBytes(out);
+      ++looks;
+      const std::string body = now.substr(26);
+      seenBody = std::max(seenBody, body.size());
+      EXPECT_TRUE(body == whole.substr(4, body.size())) << "after " << body.size() << " bytes";
+      if (*c.change == '\0' || changed || body.size() < 3 * 65536) return;
+      changed = true;
+      platform::File file;
+      ASSERT_EQ(platform::OpenFile(in, platform::Access::Write, platform::Share::ReadWrite,
+                                   platform::Disposition::OpenExisting, file),
+                0);
+      if (std::string(c.change) == "cut") {
+        ASSERT_EQ(file.Seek(4 * 65536), 0);
+        ASSERT_EQ(file.Truncate(), 0);
+      } else {
+        ASSERT_EQ(file.SeekToEnd(), 0);
+        ASSERT_EQ(file.Write(std::vector<uint8_t>(10, 1)), 0);
+      }
+    });
+    const bool notDone = cipher.LockFile(in, out, kPass);
+    platform::SetEventPump({});
+    EXPECT_GE(looks, 3u) << c.change;
+    EXPECT_GE(seenBody, 3u * 65536) << c.change;
+    EXPECT_EQ(notDone, !c.done) << c.change;
+    if (c.done) {
+      EXPECT_TRUE(boxes_.Boxes().empty());
+      const std::string container = test::ReadFileBytes(out);
+      EXPECT_TRUE(container.substr(14, 4) + container.substr(26) == whole);
+    } else {
+      ASSERT_EQ(boxes_.Boxes().size(), 1u) << c.change;
+      EXPECT_EQ(boxes_.Boxes()[0].text, "Il file da proteggere ha cambiato lunghezza durante la lettura");
+      EXPECT_EQ(boxes_.Boxes()[0].title, Title(":Crypt.LockFile"));
+      EXPECT_EQ(boxes_.Boxes()[0].style, mb::Ok);
+      EXPECT_FALSE(test::PathExists(out)) << c.change;
+    }
+  }
 }
 
 TEST_F(Container, LockFileRefusals) {

@@ -50,6 +50,9 @@ const char* PathName(CipherPath path) {
   return "?";
 }
 
+int g_pumps = 0;
+void CountPump() { ++g_pumps; }
+
 class ForcedPath {
  public:
   explicit ForcedPath(CipherPath path) { crypt_detail::UseCipherPath(path); }
@@ -221,6 +224,91 @@ TEST_F(CoreCipher, EveryVectorPathGivesTheScalarBytes) {
   }
 }
 
+// Enciphering piece after piece gives the whole call's bytes, header and events, on every
+// path, wherever the cuts fall: around the event marks, the switch to the long inputs,
+// the vector groups and blocks, the cycle ends and the recorded period (see above).
+TEST_F(CoreCipher, PiecesGiveTheWholeCallsBytes) {
+  struct Case {
+    std::string pass;
+    size_t length;
+  };
+  const std::vector<Case> cases = {
+      {"Benchmark-Password", 1},          {"Benchmark-Password", 2},     {"Benchmark-Password", 1003},
+      {"Benchmark-Password", 3071},       {"Benchmark-Password", 3072},  {"Benchmark-Password", 16385},
+      {"Benchmark-Password", 32258 + 64516 + 1001},                      {"abc", 2 * 64516 + 33},
+      {"chiave", 16764 + 2129028 + 1000},
+  };
+  // Cut sizes, used in turn until the content ends.
+  const std::vector<std::vector<size_t>> cuttings = {
+      {1},
+      {7, 1},
+      {1000},
+      {1001},
+      {1002, 999},
+      {31, 32, 33, 64, 65},
+      {3071, 1, 3072},
+      {4096},
+      {16383, 16384, 16385},
+      {65536},
+      {32257, 2},
+      {64515, 1, 64517},
+      {1 << 20},
+  };
+  std::mt19937 pick(13);
+  for (const CipherPath path : AvailablePaths()) {
+    const ForcedPath way(path);
+    SCOPED_TRACE(PathName(path));
+    for (const Case& c : cases) {
+      const auto r1 = static_cast<uint8_t>(pick() % 255);
+      const auto r2 = static_cast<uint8_t>(pick() % 255);
+      const std::vector<uint8_t> plain = Bytes(EveryByte(c.length, static_cast<uint8_t>(c.length)));
+      std::vector<uint8_t> whole = plain;
+      SequenceRandomSource random({r1, r2});
+      g_pumps = 0;
+      const std::string header = Critt(whole, c.pass, keys_, random, &CountPump);
+      const int wholePumps = g_pumps;
+      std::vector<std::vector<size_t>> tried = cuttings;
+      // And a few random cuttings, small and large pieces mixed.
+      for (int k = 0; k < 3; ++k) {
+        std::vector<size_t> sizes;
+        for (int j = 0; j < 16; ++j) sizes.push_back(1 + pick() % (j % 2 == 0 ? 5000 : 70000));
+        tried.push_back(sizes);
+      }
+      for (const std::vector<size_t>& sizes : tried) {
+        // The cuttings with single bytes only on the shorter contents: byte by byte is slow.
+        if (sizes.size() <= 2 && sizes[0] <= 7 && c.length > 200000) continue;
+        std::vector<uint8_t> pieces = plain;
+        SequenceRandomSource again({r1, r2});
+        g_pumps = 0;
+        crypt_detail::CrittStream stream(c.length, c.pass, keys_, again, &CountPump);
+        for (size_t done = 0, k = 0; done < c.length; ++k) {
+          const size_t n = std::min(sizes[k % sizes.size()], c.length - done);
+          stream.Next(std::span<uint8_t>(pieces).subspan(done, n));
+          done += n;
+        }
+        ASSERT_EQ(stream.Header(), header) << "pass " << c.pass << " length " << c.length << " first cut " << sizes[0];
+        ASSERT_EQ(FirstDifference(pieces, whole), c.length)
+            << "pass " << c.pass << " length " << c.length << " first cut " << sizes[0];
+        EXPECT_EQ(g_pumps, wholePumps) << "length " << c.length << " first cut " << sizes[0];
+      }
+    }
+  }
+}
+
+TEST_F(CoreCipher, PiecesAreRefusedPastTheLengthAndTheHeaderBeforeTheEnd) {
+  SequenceRandomSource random;
+  crypt_detail::CrittStream stream(10, "k", keys_, random, nullptr);
+  std::vector<uint8_t> bytes(11, 0x41);
+  EXPECT_EQ(RaisedBy([&] { stream.Next(bytes); }), 5);
+  EXPECT_EQ(RaisedBy([&] { stream.Next(std::span<uint8_t>(bytes).first(4)); }), 0);
+  EXPECT_EQ(RaisedBy([&] { (void)stream.Header(); }), 5);
+  EXPECT_EQ(RaisedBy([&] { stream.Next(std::span<uint8_t>(bytes).subspan(4, 6)); }), 0);
+  EXPECT_EQ(stream.Header().size(), 4u);
+  EXPECT_EQ(RaisedBy([&] { stream.Next(std::span<uint8_t>(bytes).first(1)); }), 5);
+  EXPECT_EQ(RaisedBy([&] { crypt_detail::CrittStream blank(10, "  ", keys_, random, nullptr); }), 5);
+  EXPECT_EQ(RaisedBy([&] { crypt_detail::CrittStream none(0, "k", keys_, random, nullptr); }), 5);
+}
+
 TEST_F(CoreCipher, RandomStartsMoveOnlyTheLastTwoHeaderPositions) {
   const std::vector<uint8_t> plain = Bytes(EveryByte(500));
   std::vector<uint8_t> first = plain, second = plain;
@@ -281,9 +369,6 @@ TEST_F(CoreCipher, DecrittRefusesBadHeadersAndPasswords) {
   // Only the first four characters of a longer header count.
   EXPECT_EQ(RaisedBy([&] { Decritt(bytes, "k", std::string("\x01\x02\x03\x04\xFF", 5), keys_, nullptr); }), 0);
 }
-
-int g_pumps = 0;
-void CountPump() { ++g_pumps; }
 
 TEST_F(CoreCipher, EventsRunAboutEveryThousandBytes) {
   struct Case {
