@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/process.h"
@@ -80,6 +81,27 @@ TEST_F(MessageBoxEnvironment, AnswersInOrderThenTheFirstButton) {
 }
 
 #ifndef _WIN32
+// Without a terminal to answer at, a box is written to standard error and takes its first
+// button; standard output stays clean for what the program itself writes.
+TEST(NativeMessageBox, WithoutATerminalShowsTheBoxOnStandardErrorAndTakesTheFirstButton) {
+  const test::TempDir dir;
+  const std::string out = dir / "answers.txt";
+  const std::string stdoutFile = dir / "stdout.txt";
+  const std::string stderrFile = dir / "stderr.txt";
+  SetEnvironment("VLM_PROC_OUT", out);
+  const int status = std::system(("'" + test::HelperPath("vlm_proc_msgbox") + "' < /dev/null > '" + stdoutFile +
+                                  "' 2> '" + stderrFile + "'")
+                                     .c_str());
+  SetEnvironment("VLM_PROC_OUT", "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::ReadFileBytes(out), "1\n6\n3\n");
+  EXPECT_EQ(test::ReadFileBytes(stdoutFile), "");
+  EXPECT_EQ(test::ReadFileBytes(stderrFile),
+            "\n[Titolo \xC3\xA0]\nPrima riga\r\nseconda riga\n-> OK\n"
+            "\n[Domanda]\nContinuare?\n-> S\xC3\xAC\n"
+            "\n[Errore]\na\tb\n-> Interrompi\n");
+}
+
 // A box on the terminal: Enter alone accepts the default button, a button's number picks it,
 // anything else asks again.
 TEST(TerminalAnswer, EnterTakesTheDefaultAndANumberItsButton) {
