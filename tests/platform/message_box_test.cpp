@@ -102,6 +102,26 @@ TEST(NativeMessageBox, WithoutATerminalShowsTheBoxOnStandardErrorAndTakesTheFirs
             "\n[Errore]\na\tb\n-> Interrompi\n");
 }
 
+// At a terminal (a pseudo-terminal of script(1), the lines typed ahead): a line that names no
+// button asks again, a number picks its button, Enter alone takes the first one.
+TEST(NativeMessageBox, AtATerminalTakesTheTypedButton) {
+  const test::TempDir dir;
+  const std::string out = dir / "answers.txt";
+  const std::string screen = dir / "screen.txt";
+  SetEnvironment("VLM_PROC_OUT", out);
+  const int status = std::system(("printf '9\\n2\\n\\n3\\n' | script -qec '" + test::HelperPath("vlm_proc_msgbox") +
+                                  "' /dev/null > '" + screen + "'")
+                                     .c_str());
+  SetEnvironment("VLM_PROC_OUT", "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::ReadFileBytes(out), "2\n6\n5\n");
+  const std::string shown = test::ReadFileBytes(screen);
+  EXPECT_NE(shown.find("[Titolo \xC3\xA0]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1) OK  2) Annulla  (Invio: OK) > 1) OK  2) Annulla  (Invio: OK) > "), std::string::npos)
+      << shown;  // asked twice
+  EXPECT_NE(shown.find("1) Interrompi  2) Riprova  3) Ignora  (Invio: Interrompi) > "), std::string::npos) << shown;
+}
+
 // A box on the terminal: Enter alone accepts the default button, a button's number picks it,
 // anything else asks again.
 TEST(TerminalAnswer, EnterTakesTheDefaultAndANumberItsButton) {

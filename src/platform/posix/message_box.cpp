@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,8 +33,8 @@ std::vector<Button> ButtonsOf(uint32_t style) {
   }
 }
 
-// Through the C streams, not the C++ ones: a program holding the standard C++ streams builds
-// them and their locale at every start, which is most of the start of the console programs.
+// Through the C streams, not the C++ ones: a program that holds the standard C++ streams
+// builds them and their locale at every start, whether it shows a box or not.
 void Show(const std::string& text) {
   (void)std::fwrite(text.data(), 1, text.size(), stderr);
   (void)std::fflush(stderr);
@@ -43,15 +44,15 @@ void Show(const std::string& text) {
 std::optional<std::string> ReadLine() {
   // Anything the program printed comes before the question waits.
   (void)std::fflush(stdout);
-  char* buffer = nullptr;
+  char* raw = nullptr;
   std::size_t room = 0;
-  const ssize_t length = ::getline(&buffer, &room, stdin);
+  const ssize_t length = ::getline(&raw, &room, stdin);
+  const std::unique_ptr<char, void (*)(void*)> buffer(raw, &std::free);
   std::optional<std::string> line;
   if (length >= 0) {
-    line.emplace(buffer, static_cast<std::size_t>(length));
+    line.emplace(buffer.get(), static_cast<std::size_t>(length));
     if (!line->empty() && line->back() == '\n') line->pop_back();
   }
-  std::free(buffer);
   return line;
 }
 
