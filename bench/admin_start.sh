@@ -2,15 +2,16 @@
 # Start of the administration program printing its help (`VelmoranAdm aiuto`) beside the
 # start of a trivial C program built here with the system's compiler, in the same rounds
 # of hyperfine. Each round runs every program `runs` times (the order turns from round to
-# round); the summary gives min / median / max of each program's times, and of the ratios
+# round; many short rounds, as the load of a shared machine changes from second to second);
+# the summary gives min / median / max of each program's times, and of the ratios
 # to the C program taken within each round (of the round's minimum and of its median).
-#   bench/admin_start.sh [rounds, default 5] [runs per round, default 300]
+#   bench/admin_start.sh [rounds, default 25] [runs per round, default 60]
 # VLM_BENCH_BEFORE names another VelmoranAdm (a build kept aside) measured in the same rounds.
 # Needs the linux build (build/linux/bin) and hyperfine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds=${1:-5}
-runs=${2:-300}
+rounds=${1:-25}
+runs=${2:-60}
 adm=${VLM_BENCH_ADM:-$PWD/build/linux/bin/VelmoranAdm}
 for tool in hyperfine cc python3; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
