@@ -99,6 +99,8 @@ std::string UsageText() {
          "        5 errore di file o registro, 6 log copiato con righe non decifrabili.\n";
 }
 
+bool IsHelpAlone(const std::vector<std::string>& args) { return args.size() == 1 && args[0] == "aiuto"; }
+
 int RunGuarded(const Environment& env, const std::function<Exit()>& work) noexcept {
   try {
     try {

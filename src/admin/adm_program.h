@@ -15,6 +15,10 @@ namespace vlm::adm {
 // No command at a terminal opens a session (adm_session.h). Never throws.
 [[nodiscard]] int RunAdministration(const std::vector<std::string>& args, const Environment& env) noexcept;
 
+// True when the command line is the help command alone ("aiuto"): printing it needs the
+// terminal and nothing else, and nothing of it is recorded.
+[[nodiscard]] bool IsHelpAlone(const std::vector<std::string>& args);
+
 // Runs `work` and turns what it ends with into an exit code, its message on standard
 // error. Never throws.
 [[nodiscard]] int RunGuarded(const Environment& env, const std::function<Exit()>& work) noexcept;

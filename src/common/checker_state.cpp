@@ -1,15 +1,16 @@
 #include "common/checker_state.h"
 
-#include <cmath>
 #include <map>
-#include <sstream>
+#include <string_view>
+
+#include "common/rounding.h"
 
 namespace vlm {
 
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 
-std::string Seconds(Date d) { return std::to_string(std::llround(d * kSecondsPerDay)); }
+std::string Seconds(Date d) { return std::to_string(RoundHalfAway(d * kSecondsPerDay)); }
 }  // namespace
 
 std::string FormatCheckerState(const CheckerState& state) {
@@ -19,10 +20,14 @@ std::string FormatCheckerState(const CheckerState& state) {
 
 std::optional<CheckerState> ParseCheckerState(const std::string& text) {
   std::map<std::string, std::string> fields;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
+  // Split by hand: a string stream would build the C++ locale in every program that links this.
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
     const auto equals = line.find('=');
-    if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+    if (equals != std::string_view::npos) fields[std::string(line.substr(0, equals))] = line.substr(equals + 1);
+    start = end + 1;
   }
   for (const char* key : {"archivio", "hook", "input", "scritto"}) {
     if (fields.count(key) == 0 || fields[key].empty()) return std::nullopt;

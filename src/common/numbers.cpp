@@ -1,12 +1,12 @@
 #include "common/numbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "common/app_error.h"
 #include "common/error_numbers.h"
+#include "common/rounding.h"
 #include "platform/locale.h"
 
 namespace vlm {
@@ -57,8 +57,7 @@ double ValueOf(const DecimalParts& parts) {
   if (!parts.fraction_digits.empty()) text += "." + parts.fraction_digits;
   if (!parts.exponent.empty()) text += "e" + parts.exponent;
   double value = 0.0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+  if (platform::ReadDecimal(text, value) == std::errc::result_out_of_range) {
     if (DecimalMagnitude(parts) > 0) Raise(err::Overflow);
     value = 0.0;
   }
@@ -136,7 +135,7 @@ int32_t RoundToInt32(double value) {
   const double below = std::floor(value);
   const double fraction = value - below;
   double rounded = below;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) rounded = below + 1.0;
+  if (fraction > 0.5 || (fraction == 0.5 && IsOddWhole(below))) rounded = below + 1.0;
   if (rounded < -2147483648.0 || rounded > 2147483647.0) Raise(err::Overflow);
   return static_cast<int32_t>(rounded);
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "common/rounding.h"
+
 namespace vlm {
 
 namespace {
@@ -26,8 +28,7 @@ uint8_t UniformRandomSource::StartPosition() {
 }
 
 uint8_t UniformRandomSource::FillerCode() {
-  // std::nearbyint under the default rounding mode rounds halves to even.
-  return static_cast<uint8_t>(std::nearbyint(Uniform() * 255.0));
+  return static_cast<uint8_t>(RoundHalfEven(Uniform() * 255.0));
 }
 
 std::shared_ptr<RandomSource> MakeUniformRandomSource() { return std::make_shared<UniformRandomSource>(); }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/rounding.h"
+
 namespace vlm::platform {
 namespace {
 
@@ -82,7 +84,7 @@ std::optional<int64_t> ToLinearSeconds(double serial) noexcept {
   constexpr double kCoarseLimit = 4.0e6;
   if (!std::isfinite(serial) || std::fabs(serial) > kCoarseLimit) return std::nullopt;
   const double day = std::trunc(serial);
-  const int64_t time = std::llround(std::fabs(serial - day) * kSecondsPerDay);
+  const int64_t time = RoundHalfAway(std::fabs(serial - day) * kSecondsPerDay);
   const int64_t seconds = static_cast<int64_t>(day) * kSecondsPerDay + time;
   if (seconds < FirstValidSecond() || seconds > LastValidSecond()) return std::nullopt;
   return seconds;

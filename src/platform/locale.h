@@ -11,6 +11,7 @@
 //   "h:mm:ss", or a time alone.
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace vlm::platform {
 
@@ -19,6 +20,14 @@ namespace vlm::platform {
 // point and '\0' (no grouping) for the thousands. POSIX: always '.' and ','.
 [[nodiscard]] char DecimalSeparator();
 [[nodiscard]] char ThousandsSeparator();
+
+// The double nearest to a decimal text that starts with a digit ("12.5e-3"), read up to
+// the first character that cannot continue it, with '.' for the point whatever the
+// settings, exactly as std::from_chars reads it: std::errc::result_out_of_range, with
+// `value` untouched, for a number beyond a double or one that only zero could stand for.
+// POSIX reads it with the C library, whose reading from_chars would otherwise bring in
+// the maths library at the start of every program.
+[[nodiscard]] std::errc ReadDecimal(const std::string& text, double& value);
 
 // The general date text of a date serial under the user's regional settings: the short
 // date, a blank and the long time; the time left out at exactly midnight; a value whose

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/process.h"
@@ -80,6 +81,47 @@ TEST_F(MessageBoxEnvironment, AnswersInOrderThenTheFirstButton) {
 }
 
 #ifndef _WIN32
+// Without a terminal to answer at, a box is written to standard error and takes its first
+// button; standard output stays clean for what the program itself writes.
+TEST(NativeMessageBox, WithoutATerminalShowsTheBoxOnStandardErrorAndTakesTheFirstButton) {
+  const test::TempDir dir;
+  const std::string out = dir / "answers.txt";
+  const std::string stdoutFile = dir / "stdout.txt";
+  const std::string stderrFile = dir / "stderr.txt";
+  SetEnvironment("VLM_PROC_OUT", out);
+  const int status = std::system(("'" + test::HelperPath("vlm_proc_msgbox") + "' < /dev/null > '" + stdoutFile +
+                                  "' 2> '" + stderrFile + "'")
+                                     .c_str());
+  SetEnvironment("VLM_PROC_OUT", "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::ReadFileBytes(out), "1\n6\n3\n");
+  EXPECT_EQ(test::ReadFileBytes(stdoutFile), "");
+  EXPECT_EQ(test::ReadFileBytes(stderrFile),
+            "\n[Titolo \xC3\xA0]\nPrima riga\r\nseconda riga\n-> OK\n"
+            "\n[Domanda]\nContinuare?\n-> S\xC3\xAC\n"
+            "\n[Errore]\na\tb\n-> Interrompi\n");
+}
+
+// At a terminal (a pseudo-terminal of script(1), the lines typed ahead): a line that names no
+// button asks again, a number picks its button, Enter alone takes the first one.
+TEST(NativeMessageBox, AtATerminalTakesTheTypedButton) {
+  const test::TempDir dir;
+  const std::string out = dir / "answers.txt";
+  const std::string screen = dir / "screen.txt";
+  SetEnvironment("VLM_PROC_OUT", out);
+  const int status = std::system(("printf '9\\n2\\n\\n3\\n' | script -qec '" + test::HelperPath("vlm_proc_msgbox") +
+                                  "' /dev/null > '" + screen + "'")
+                                     .c_str());
+  SetEnvironment("VLM_PROC_OUT", "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::ReadFileBytes(out), "2\n6\n5\n");
+  const std::string shown = test::ReadFileBytes(screen);
+  EXPECT_NE(shown.find("[Titolo \xC3\xA0]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1) OK  2) Annulla  (Invio: OK) > 1) OK  2) Annulla  (Invio: OK) > "), std::string::npos)
+      << shown;  // asked twice
+  EXPECT_NE(shown.find("1) Interrompi  2) Riprova  3) Ignora  (Invio: Interrompi) > "), std::string::npos) << shown;
+}
+
 // A box on the terminal: Enter alone accepts the default button, a button's number picks it,
 // anything else asks again.
 TEST(TerminalAnswer, EnterTakesTheDefaultAndANumberItsButton) {

@@ -2,7 +2,9 @@
 // standard input when a person can type it.
 #include <unistd.h>
 
-#include <iostream>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,29 @@ std::vector<Button> ButtonsOf(uint32_t style) {
   }
 }
 
+// Through the C streams, not the C++ ones: a program that holds the standard C++ streams
+// builds them and their locale at every start, whether it shows a box or not.
+void Show(const std::string& text) {
+  (void)std::fwrite(text.data(), 1, text.size(), stderr);
+  (void)std::fflush(stderr);
+}
+
+// A line of standard input without its end; nothing at the end of input.
+std::optional<std::string> ReadLine() {
+  // Anything the program printed comes before the question waits.
+  (void)std::fflush(stdout);
+  char* raw = nullptr;
+  std::size_t room = 0;
+  const ssize_t length = ::getline(&raw, &room, stdin);
+  const std::unique_ptr<char, void (*)(void*)> buffer(raw, &std::free);
+  std::optional<std::string> line;
+  if (length >= 0) {
+    line.emplace(buffer.get(), static_cast<std::size_t>(length));
+    if (!line->empty() && line->back() == '\n') line->pop_back();
+  }
+  return line;
+}
+
 }  // namespace
 
 int32_t ShowNativeMessageBox(const MessageBoxRequest& request) {
@@ -39,17 +64,17 @@ int32_t ShowNativeMessageBox(const MessageBoxRequest& request) {
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     choices += (i == 0 ? "" : "  ") + std::to_string(i + 1) + ") " + AnsiToUtf8(buttons[i].second);
   }
-  std::cerr << "\n[" << AnsiToUtf8(request.title) << "]\n" << AnsiToUtf8(request.text) << "\n";
+  Show("\n[" + AnsiToUtf8(request.title) + "]\n" + AnsiToUtf8(request.text) + "\n");
   if (!::isatty(STDIN_FILENO)) {
-    std::cerr << "-> " << AnsiToUtf8(buttons.front().second) << std::endl;
+    Show("-> " + AnsiToUtf8(buttons.front().second) + "\n");
     return buttons.front().first;
   }
   choices += "  (Invio: " + AnsiToUtf8(buttons.front().second) + ")";
   for (;;) {
-    std::cerr << choices << " > " << std::flush;
-    std::string line;
-    if (!std::getline(std::cin, line)) return buttons.front().first;  // end of input
-    if (const std::optional<int32_t> chosen = TerminalAnswer(line, buttons)) return *chosen;
+    Show(choices + " > ");
+    const std::optional<std::string> line = ReadLine();
+    if (!line) return buttons.front().first;  // end of input
+    if (const std::optional<int32_t> chosen = TerminalAnswer(*line, buttons)) return *chosen;
   }
 }
 

@@ -19,9 +19,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -94,8 +93,13 @@ bool& ArgumentsRecorded() {
 }
 
 std::vector<std::string> ArgumentsFromProc() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The C stream, not a C++ one, which would build the C++ locale in every program.
+  std::string all;
+  if (std::FILE* in = std::fopen("/proc/self/cmdline", "rb")) {
+    char chunk[4096];
+    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) all.append(chunk, got);
+    (void)std::fclose(in);
+  }
   std::vector<std::string> args;
   std::size_t start = 0;
   while (start < all.size()) {

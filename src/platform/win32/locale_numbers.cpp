@@ -2,6 +2,8 @@
 // change in the control panel takes effect at once.
 #include <windows.h>
 
+#include <charconv>
+
 #include "platform/locale.h"
 
 namespace vlm::platform {
@@ -22,5 +24,9 @@ char DecimalSeparator() {
 }
 
 char ThousandsSeparator() { return SingleCharSetting(LOCALE_STHOUSAND); }
+
+std::errc ReadDecimal(const std::string& text, double& value) {
+  return std::from_chars(text.data(), text.data() + text.size(), value).ec;
+}
 
 }  // namespace vlm::platform

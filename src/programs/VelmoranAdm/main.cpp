@@ -9,11 +9,18 @@
 
 int main(int argc, char** argv) {
   vlm::platform::SetArguments(argc, argv);
+  const std::vector<std::string> args = vlm::platform::ProgramArguments(argc, argv);
+  vlm::adm::SystemTerminal terminal;
+  if (vlm::adm::IsHelpAlone(args)) {
+    // The help, run as any command, with the terminal alone: it is printed before the
+    // program's file is held and the environment is made, a tenth of its start.
+    vlm::adm::Environment helpOnly;
+    helpOnly.terminal = &terminal;
+    return vlm::adm::RunAdministration(args, helpOnly);
+  }
   // While it runs, the program's file cannot be replaced (on POSIX as on Windows).
   (void)vlm::platform::HoldOwnProgramFile();
-  vlm::adm::SystemTerminal terminal;
   const vlm::adm::Environment env = vlm::adm::SystemEnvironment(terminal);
-  const std::vector<std::string> args = vlm::platform::ProgramArguments(argc, argv);
   const int exitCode = vlm::adm::RunAdministration(args, env);
   vlm::adm::RecordCommand(args, exitCode);
   return exitCode;
