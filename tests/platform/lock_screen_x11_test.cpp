@@ -18,6 +18,7 @@
 #include "x11_private_server.h"
 #include "platform/lock_screen.h"
 #include "support/test_support.h"
+#include "support/window_manager.h"
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
@@ -257,8 +258,7 @@ TEST_F(LockScreenX11, WaitsForAnotherProgramsGrabThenTakesTheKeyboard) {
 TEST_F(LockScreenX11, ClosesAnOpenMenuAndTakesTheKeyboard) {
   if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed";
   pid_t windowManager = 0;
-  const bool managed = std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
-  if (!managed) {
+  if (!WindowManagerRuns()) {
     char openbox[] = "openbox";
     char* argv[] = {openbox, nullptr};
     ASSERT_EQ(posix_spawnp(&windowManager, "openbox", nullptr, nullptr, argv, environ), 0);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,75 @@ int WithoutWindowManagerThenServerGone() {
     return 17;
   }
   return 0;
+}
+
+// A window list property set by hand, as a window manager sets it.
+void SetWindows(Display* display, Window on, const char* name, const std::vector<Window>& windows) {
+  std::vector<unsigned long> ids(windows.begin(), windows.end());  // format 32 goes as longs
+  XChangeProperty(display, on, XInternAtom(display, name, False), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(ids.data()), static_cast<int>(ids.size()));
+  XSync(display, False);
+}
+
+// Runs the message loop until `done` holds; false when 10 s passed first.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int turn = 0; turn < 1000; ++turn) {
+    platform::PumpMessages();
+    if (done()) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// A window manager that ends without cleaning up leaves its check window named on the
+// root, and a client list nobody keeps: the windows made afterwards are still seen.
+int WindowsAfterAManagerEndedAreSeen() {
+  PrivateServer server("640x480x24");
+  if (server.Display().empty()) return 10;
+  ::setenv("DISPLAY", server.Display().c_str(), 1);
+
+  // The stand-in manager, there before the program looks: a check window naming itself,
+  // and the client list it keeps.
+  Display* manager = XOpenDisplay(server.Display().c_str());
+  const Window root = DefaultRootWindow(manager);
+  const Window check = XCreateSimpleWindow(manager, root, -10, -10, 1, 1, 0, 0, 0);
+  SetWindows(manager, check, "_NET_SUPPORTING_WM_CHECK", {check});
+  SetWindows(manager, root, "_NET_SUPPORTING_WM_CHECK", {check});
+  SetWindows(manager, root, "_NET_CLIENT_LIST", {});
+
+  platform::unique_window receiver;
+  if (platform::CreateHiddenWindow("receiver", Record, 0, receiver) != 0) return 11;
+  if (!platform::RegisterShellHook(receiver.get(), true)) return 12;
+  const uint32_t shellHook = platform::RegisterWindowMessage("SHELLHOOK");
+  const Window managed = XCreateSimpleWindow(manager, root, 0, 0, 50, 50, 0, 0, 0);
+  SetWindows(manager, root, "_NET_CLIENT_LIST", {managed});
+  if (WaitFor(shellHook, 1, static_cast<std::intptr_t>(managed)) == nullptr) return 13;
+
+  // The manager ends; the root's properties stay. The program then watches the root's
+  // children itself, as on a desktop without a manager.
+  XDestroyWindow(manager, check);
+  XSync(manager, False);
+  const bool watchesChildren = PumpUntil([&] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(manager, root, &attributes) != 0 &&
+           (attributes.all_event_masks & SubstructureNotifyMask) != 0;
+  });
+  if (!watchesChildren) return 14;
+  const Window later = XCreateSimpleWindow(manager, root, 0, 0, 50, 50, 0, 0, 0);
+  XSync(manager, False);
+  if (WaitFor(shellHook, 1, static_cast<std::intptr_t>(later)) == nullptr) return 15;
+  XDestroyWindow(manager, later);
+  XSync(manager, False);
+  if (WaitFor(shellHook, 2, static_cast<std::intptr_t>(later)) == nullptr) return 16;
+  XCloseDisplay(manager);
+  (void)platform::RegisterShellHook(receiver.get(), false);
+  return 0;
+}
+
+TEST(X11PrivateServer, WindowsMadeAfterTheWindowManagerEndedAreSeen) {
+  if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(::_exit(WindowsAfterAManagerEndedAreSeen()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(X11PrivateServer, WithoutWindowManagerAndAfterTheServerEnds) {

@@ -94,11 +94,16 @@ class X11Desktop : public ::testing::Test {
     unsigned char* data = nullptr;
     const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
     Window found = 0;
+    // The window named may be gone: its error is an answer here, not the end of the test.
+    XSync(display_, False);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (XGetWindowProperty(display_, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining,
                            &data) == Success &&
         count == 1 && format == 32) {
       found = *reinterpret_cast<const unsigned long*>(data);
     }
+    XSync(display_, False);
+    XSetErrorHandler(previous);
     if (data != nullptr) XFree(data);
     return found;
   }

@@ -31,6 +31,7 @@ struct DesktopState {
   std::vector<WindowHandle> receivers;  // windows of RegisterShellHook
   bool watching = false;
   bool managed = false;                     // a window manager keeps the client list
+  Window managerCheck = 0;                  // that manager's check window, watched for its end
   std::map<Window, std::string> clients;    // known top-level windows and their titles
   std::map<Window, std::string> gone;       // titles of clients gone, until the next reading
   Window active = 0;
@@ -43,15 +44,15 @@ struct Notification {
   Window window;
 };
 
-// A window list property of the root; false when the root has none.
-bool ReadRootWindows(const Server& server, const char* name, std::vector<Window>& windows) {
+// A window list property of `window`; false when it has none (or is gone).
+bool ReadWindows(const Server& server, Window window, const char* name, std::vector<Window>& windows) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
   windows.clear();
-  const bool read = XGetWindowProperty(server.display, server.root, InternAtom(server, name), 0, 1L << 16, False,
+  const bool read = XGetWindowProperty(server.display, window, InternAtom(server, name), 0, 1L << 16, False,
                                        XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
                     type == XA_WINDOW && format == 32;
   if (read) {
@@ -61,6 +62,33 @@ bool ReadRootWindows(const Server& server, const char* name, std::vector<Window>
   }
   if (data != nullptr) XFree(data);
   return read;
+}
+
+bool ReadRootWindows(const Server& server, const char* name, std::vector<Window>& windows) {
+  return ReadWindows(server, server.root, name, windows);
+}
+
+// The running window manager's check window: the root names it and it names itself. A
+// manager that ended leaves the root's properties behind, naming a window that is gone;
+// that desktop has no manager, and its client list is stale. 0 when there is none.
+Window LiveManagerCheck(const Server& server) {
+  std::vector<Window> named;
+  std::vector<Window> self;
+  if (!ReadRootWindows(server, "_NET_SUPPORTING_WM_CHECK", named) || named.empty() ||
+      !ReadWindows(server, named[0], "_NET_SUPPORTING_WM_CHECK", self) || self.empty() || self[0] != named[0]) {
+    return 0;
+  }
+  return named[0];
+}
+
+// Whether a live window manager keeps the client list, read into `clients`; its check
+// window is then watched, so that its end is heard even when it leaves the root as it was.
+bool ReadManagedClients(const Server& server, std::vector<Window>& clients) {
+  clients.clear();
+  const Window check = LiveManagerCheck(server);
+  if (check != 0 && check != g_desktop.managerCheck) XSelectInput(server.display, check, StructureNotifyMask);
+  g_desktop.managerCheck = check;
+  return check != 0 && ReadRootWindows(server, "_NET_CLIENT_LIST", clients);
 }
 
 // Top-level windows of a desktop without a window manager: the root's ordinary children.
@@ -112,7 +140,7 @@ void AdoptAll(const Server& server, const std::vector<Window>& windows) {
 void StartWatching(const Server& server) {
   g_desktop.watching = true;
   std::vector<Window> clients;
-  g_desktop.managed = ReadRootWindows(server, "_NET_CLIENT_LIST", clients);
+  g_desktop.managed = ReadManagedClients(server, clients);
   if (!g_desktop.managed) clients = UnmanagedTopLevels(server);
   SelectRootEvents(server);
   AdoptAll(server, clients);
@@ -127,6 +155,8 @@ void StopWatching(const Server& server) {
   SelectRootEvents(server);
   for (const auto& client : g_desktop.clients) XSelectInput(server.display, client.first, NoEventMask);
   g_desktop.clients.clear();
+  if (g_desktop.managerCheck != 0) XSelectInput(server.display, g_desktop.managerCheck, NoEventMask);
+  g_desktop.managerCheck = 0;
   XkbSelectEventDetails(server.display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, 0);
   XFlush(server.display);
 }
@@ -140,12 +170,12 @@ void UpdateWatching(const Server& server) {
 
 void ClientListChanged(const Server& server, std::vector<Notification>& out) {
   std::vector<Window> list;
-  const bool managed = ReadRootWindows(server, "_NET_CLIENT_LIST", list);
+  const bool managed = ReadManagedClients(server, list);
   if (managed != g_desktop.managed) {
     // A window manager came or went: what there is now becomes the known set.
     g_desktop.managed = managed;
     SelectRootEvents(server);
-    if (managed) AdoptAll(server, list);
+    AdoptAll(server, managed ? list : UnmanagedTopLevels(server));
     return;
   }
   if (!managed) return;
@@ -187,7 +217,10 @@ void Collect(const Server& server, const XEvent& event, std::vector<Notification
     case PropertyNotify: {
       const XPropertyEvent& property = event.xproperty;
       if (property.window == server.root) {
-        if (property.atom == InternAtom(server, "_NET_CLIENT_LIST")) ClientListChanged(server, out);
+        if (property.atom == InternAtom(server, "_NET_CLIENT_LIST") ||
+            property.atom == InternAtom(server, "_NET_SUPPORTING_WM_CHECK")) {
+          ClientListChanged(server, out);
+        }
         if (property.atom == InternAtom(server, "_NET_ACTIVE_WINDOW")) ActiveWindowChanged(server, out);
       } else if (property.atom == XA_WM_NAME || property.atom == InternAtom(server, "_NET_WM_NAME")) {
         TitleChanged(server, property.window, out);
@@ -202,6 +235,10 @@ void Collect(const Server& server, const XEvent& event, std::vector<Notification
       break;
     }
     case DestroyNotify:
+      if (g_desktop.managerCheck != 0 && event.xdestroywindow.window == g_desktop.managerCheck) {
+        ClientListChanged(server, out);  // the manager ended
+        break;
+      }
       if (!g_desktop.managed && g_desktop.clients.count(event.xdestroywindow.window) != 0) {
         Forget(server, event.xdestroywindow.window);
         out.push_back({kDestroyed, event.xdestroywindow.window});
@@ -220,6 +257,7 @@ void ResumeDesktop(const Server& server) {
   // What was known belonged to the server that was lost.
   g_desktop.clients.clear();
   g_desktop.gone.clear();
+  g_desktop.managerCheck = 0;
   g_desktop.watching = false;
   UpdateWatching(server);
 }
