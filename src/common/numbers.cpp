@@ -132,10 +132,7 @@ double LeadingNumber(std::string_view text) {
 
 int32_t RoundToInt32(double value) {
   if (!std::isfinite(value)) Raise(err::Overflow);
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  double rounded = below;
-  if (fraction > 0.5 || (fraction == 0.5 && IsOddWhole(below))) rounded = below + 1.0;
+  const double rounded = RoundHalfEven(value);
   if (rounded < -2147483648.0 || rounded > 2147483647.0) Raise(err::Overflow);
   return static_cast<int32_t>(rounded);
 }

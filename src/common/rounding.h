@@ -17,18 +17,23 @@ namespace vlm {
 #endif
 }
 
+namespace rounding_detail {
+// `x` without its fraction, or one further from zero when `further(rest, whole)` holds for
+// the size of the fraction left out (exact: the fraction of a double is a double).
+template <typename Further>
+[[nodiscard]] double FromWhole(double x, Further further) {
+  const double whole = std::trunc(x);
+  return further(std::fabs(x - whole), whole) ? whole + std::copysign(1.0, x) : whole;
+}
+}  // namespace rounding_detail
+
 // The nearest whole number, halves away from zero, as std::llround gives it; `x` within
 // the range of int64_t.
 [[nodiscard]] inline int64_t RoundHalfAway(double x) {
 #ifdef _WIN32
   return std::llround(x);
 #else
-  const double whole = std::trunc(x);
-  const double rest = x - whole;  // exact: the fraction of a double is a double
-  double rounded = whole;
-  if (rest >= 0.5) rounded += 1.0;
-  if (rest <= -0.5) rounded -= 1.0;
-  return static_cast<int64_t>(rounded);
+  return static_cast<int64_t>(rounding_detail::FromWhole(x, [](double rest, double) { return rest >= 0.5; }));
 #endif
 }
 
@@ -38,10 +43,8 @@ namespace vlm {
 #ifdef _WIN32
   return std::nearbyint(x);
 #else
-  const double whole = std::trunc(x);
-  const double rest = std::fabs(x - whole);
-  if (rest > 0.5 || (rest == 0.5 && IsOddWhole(whole))) return whole + std::copysign(1.0, x);
-  return whole;
+  return rounding_detail::FromWhole(
+      x, [](double rest, double whole) { return rest > 0.5 || (rest == 0.5 && IsOddWhole(whole)); });
 #endif
 }
 

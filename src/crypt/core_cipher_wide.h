@@ -1,6 +1,7 @@
 #pragma once
 // The long path's kernels on the vector unit, chosen at run time by the CPU's features
-// (AVX-512 BW); the scalar blocks stay for every other CPU. Their output is the scalar blocks' to the byte. Private workings of the core cipher.
+// (AVX-512 BW); the scalar blocks stay for every other CPU. Their output is the scalar
+// blocks' to the byte. Private workings of the core cipher.
 #include <cstddef>
 #include <cstdint>
 

@@ -57,6 +57,7 @@ class FakeStore final : public StorePort {
       --unlockFailures;
       return 70;
     }
+    refused = false;  // a lock given up is no longer refused
     return 0;
   }
   int32_t LockFile() override {

@@ -22,6 +22,7 @@
 
 #include "platform/sys_hook.h"
 #include "platform/window.h"
+#include "support/window_manager.h"
 
 // Last: Xlib's macros (None, Bool, True...) must not meet the headers above.
 #include <X11/Xatom.h>
@@ -79,34 +80,7 @@ class X11Desktop : public ::testing::Test {
     platform::SysHook::SetHandle(0);
   }
 
-  // A window manager runs when the root names a check window that names itself (a
-  // manager that ended may leave the root's property behind).
-  static bool HasWindowManager() {
-    const Window check = CheckWindowOf(DefaultRootWindow(display_));
-    return check != 0 && CheckWindowOf(check) == check;
-  }
-
-  static Window CheckWindowOf(Window window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-    Window found = 0;
-    // The window named may be gone: its error is an answer here, not the end of the test.
-    XSync(display_, False);
-    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    if (XGetWindowProperty(display_, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        count == 1 && format == 32) {
-      found = *reinterpret_cast<const unsigned long*>(data);
-    }
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    if (data != nullptr) XFree(data);
-    return found;
-  }
+  static bool HasWindowManager() { return WindowManagerRuns(); }
 
   // Runs the message loop until `done` holds; false when the failure limit passed first.
   bool PumpUntil(const std::function<bool()>& done) {

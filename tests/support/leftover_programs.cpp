@@ -8,7 +8,6 @@
 #include <tlhelp32.h>
 #else
 #include <signal.h>
-#include <sys/wait.h>
 #endif
 
 namespace vlm::test {
